@@ -1,0 +1,76 @@
+#include "dxf/Assembly.h"
+
+#include "dxf/Groups.h"
+#include "text/Errors.h"
+#include "text/File.h"
+#include "text/LineReader.h"
+
+namespace kv {
+
+std::string& TemplateFolder() {
+  static std::string folder;
+  return folder;
+}
+std::string HeaderTemplatePath() { return TemplateFolder() + "SHEAD.HED"; }
+std::string FooterTemplatePath() { return TemplateFolder() + "SFOOT.FOT"; }
+
+static void WriteMinimalHeader(LineWriter& out) {
+  static const char* const kLines[] = {
+      "  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1009",
+      // Texts are Shift-JIS: say so, or readers decode them as ANSI_1252.
+      "  9", "$DWGCODEPAGE", "  3", "ANSI_932",
+      "  0", "ENDSEC", "  0", "SECTION", "  2", "TABLES", "  0", "ENDSEC",
+      "  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC"};
+  for (const char* l : kLines) out.Line(l);
+}
+
+void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
+                 HandleCounter& handles) {
+  if (!opt.GroupLevel1) {
+    WriteMinimalHeader(out);
+    return;
+  }
+  LineReader in;
+  std::string path = HeaderTemplatePath();
+  if (!in.Open(path)) ThrowCannotOpen(path);
+  std::string line;
+  while (in.Next(line)) {
+    out.Line(line);
+    if (line == "$HANDSEED") {
+      DxfPair(out, "  5", NextHandle(handles));
+    } else if (line == "$EXTMIN" || line == "$EXTMAX") {
+      bool min = line == "$EXTMIN";
+      DxfReal(out, " 10", min ? ext.minX : ext.maxX, 6, 2);
+      DxfReal(out, " 20", min ? ext.minY : ext.maxY, 6, 2);
+      DxfPair(out, " 30", "0.0");
+    }
+  }
+}
+
+void AppendBody(const std::string& bodyPath, LineWriter& out) {
+  LineReader in;
+  if (!in.Open(bodyPath)) ThrowCannotOpen(bodyPath);
+  std::string line;
+  while (in.Next(line)) out.Line(line);
+}
+
+void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
+                          const ConversionOptions& opt, HandleCounter& handles) {
+  for (int i = 0; i < 1000; ++i) NextHandle(handles);
+  LineReader in;
+  std::string path = FooterTemplatePath();
+  if (!in.Open(path)) ThrowCannotOpen(path);
+  GroupWriter groups(outputName, opt, handles);
+  std::string line;
+  while (in.Next(line)) {
+    if (line == "$A2") {
+      groups.WriteDictionaryEntries(body);
+    } else if (line == "$GROUP") {
+      groups.WriteGroupObjects(body);
+    } else {
+      body.Line(line);
+    }
+  }
+}
+
+}  // namespace kv

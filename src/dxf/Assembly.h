@@ -1,0 +1,36 @@
+// Assembly of the output drawing: the header (minimal, or the template with
+// its markers filled), the copied entity body, the footer template with groups.
+#pragma once
+#include <string>
+
+#include "dxf/DxfLines.h"
+
+namespace kv {
+
+// Smallest and largest drawing x and y of the run's boundary points.
+struct DrawingExtents {
+  long double minX = 1e22L, minY = 1e22L, maxX = -1e22L, maxY = -1e22L;
+  void Widen(long double x, long double y) {
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+};
+
+// Folder of the two templates (the executable's folder unless a test sets it).
+std::string& TemplateFolder();
+std::string HeaderTemplatePath();
+std::string FooterTemplatePath();
+
+// Minimal header with groups off; the header template with groups on.
+void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
+                 HandleCounter& handles);
+// Copies every line of the body file into `out`.
+void AppendBody(const std::string& bodyPath, LineWriter& out);
+// Skips 1000 handles and copies the footer template into the still open body,
+// writing the group dictionary entries at "$A2" and the groups at "$GROUP".
+void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
+                          const ConversionOptions& opt, HandleCounter& handles);
+
+}  // namespace kv

@@ -1,0 +1,23 @@
+#include "dxf/PointMarker.h"
+
+#include <string>
+
+#include "text/Fields.h"
+
+namespace kv {
+
+void WritePointMarker(DrawTarget& t, std::string_view xText, std::string_view yText,
+                      std::string_view zText, int32_t pointNumber) {
+  WriteEntityHead(t, "CIRCLE", t.options.PointLayer, "AcDbCircle", &t.groups1, '1',
+                  std::to_string(pointNumber));
+  // An empty coordinate (zero written with no decimals) would leave an empty
+  // number, which DXF readers reject.
+  DxfPair(t.body, " 10", xText.empty() ? "0" : xText);
+  DxfPair(t.body, " 20", yText.empty() ? "0" : yText);
+  // A height that is no number (say "12.5m") stays in its label only.
+  long double z;
+  if (!zText.empty() && TryParseStrictReal(zText, z)) DxfPair(t.body, " 30", zText);
+  DxfReal(t.body, " 40", t.options.PointSize, 5, 1);
+}
+
+}  // namespace kv

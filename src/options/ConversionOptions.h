@@ -1,0 +1,52 @@
+// Every setting of one conversion run, filled from the window (or the command
+// line) before the run and read by the pass, the entity writers and the area table.
+#pragma once
+#include <string>
+
+namespace kv {
+
+struct ConversionOptions {
+  bool GroupLevel1 = true;
+  bool GroupLevel2 = false;
+  double RotationDeg = 0;
+  double InOriginX = 0;
+  double InOriginY = 0;
+  double OutOriginX = 0;
+  double OutOriginY = 0;
+  int UnitExponent = 1;  // 1: factor 1; 3: m in, mm out; -3: mm in, m out
+  bool SurveyAxes = true;
+  std::string OutputName;
+
+  bool DrawPoints = true;
+  double PointSize = 0.5;
+  std::string PointLayer;
+  bool DrawPointNames = true;
+  int NameSide = 0;   // 0 上, 1 下, 2 左, 3 右, other: unmoved
+  int NameAlign = 2;  // 0..7 as the window's list, 8 or other: none
+  double NameSize = 1.2;
+  double NameOffset = 1.0;
+  std::string NameLayer;
+  bool DrawParcelLines = true;
+  std::string ParcelLayer;
+  bool DrawLotNumbers = true;
+  double LotSize = 2.0;
+  std::string LotLayer;
+
+  bool ShowArea = false;
+  int CoordRounding = -1;
+  int CalcRounding = -1;
+  int AreaRounding = -1;
+  bool AreaUnitSuffix = true;
+  int AreaGap = 1;
+  bool DrawZ = true;
+  int ZSide = 1;
+  int ZAlign = 4;
+  double ZSize = 1.5;
+  double ZOffset = 1.0;
+  std::string ZLayer;
+  std::string NameStyle;
+  std::string ZStyle;
+  std::string LotStyle;
+};
+
+}  // namespace kv

@@ -1,0 +1,48 @@
+// Files by code page 932 path on Windows: the path is handed to the W functions.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/CodePage.h"
+#include "text/File.h"
+
+namespace kv {
+
+static bool NativePath(const std::string& cp932, std::wstring& out) {
+  if (Cp932ToWide(cp932, out)) return true;
+  errno = EILSEQ;
+  return false;
+}
+
+std::FILE* OpenFile(const std::string& cp932Path, const char* mode) {
+  std::wstring p, m;
+  if (!NativePath(cp932Path, p)) return nullptr;
+  for (const char* c = mode; *c; ++c) m.push_back(static_cast<wchar_t>(*c));
+  return _wfopen(p.c_str(), m.c_str());
+}
+
+bool FileExists(const std::string& cp932Path) {
+  std::wstring p;
+  if (!NativePath(cp932Path, p)) return false;
+  DWORD a = GetFileAttributesW(p.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RemoveFile(const std::string& cp932Path) {
+  std::wstring p;
+  return NativePath(cp932Path, p) && DeleteFileW(p.c_str());
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  std::wstring a, b;
+  if (!NativePath(from, a) || !NativePath(to, b)) return false;
+  if (MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  errno = EACCES;
+  return false;
+}
+
+std::string LastFileError() { return errno ? strerror(errno) : ""; }
+
+}  // namespace kv

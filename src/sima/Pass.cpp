@@ -1,0 +1,431 @@
+#include "sima/Pass.h"
+
+#include <cmath>
+
+#include "dxf/Anchor.h"
+#include "dxf/Assembly.h"
+#include "dxf/Labels.h"
+#include "dxf/PointMarker.h"
+#include "dxf/Polyline.h"
+#include "sima/PointTable.h"
+#include "sima/Transform.h"
+#include "text/Errors.h"
+#include "text/Fields.h"
+#include "text/File.h"
+#include "text/LineReader.h"
+#include "text/Literals.h"
+
+namespace kv {
+
+namespace {
+
+// Error code of an arc side whose radius cannot span its chord.
+constexpr int kBadArc = 2010;
+
+std::string Str(std::string_view a, std::string_view b) {
+  std::string s(a);
+  s += b;
+  return s;
+}
+
+bool SameIgnoringLeadingZeros(std::string_view a, std::string_view b) {
+  while (!a.empty() && a.front() == '0') a.remove_prefix(1);
+  while (!b.empty() && b.front() == '0') b.remove_prefix(1);
+  return a == b;
+}
+
+// The text of `s` before its n-th ',' counted from the end (1: last).
+size_t NthCommaFromEnd(const std::string& s, int n) {
+  size_t pos = std::string::npos;
+  for (size_t i = s.size(); i-- > 0;)
+    if (s[i] == ',' && --n == 0) return i;
+  return pos;
+}
+
+struct Vertex {
+  int32_t number = 0;
+  long double x = 0, y = 0;
+};
+
+// The state of the block being read.
+struct Parcel {
+  int kind = 0;  // 0 none, 1 closed parcel, 2 open line, 13 F00 block
+  int32_t number = 0;
+  std::string key;
+  int vertexCount = 0;
+  bool hasFirst = false;  // the block's first in-range vertex was read
+  Vertex first, previous;
+  bool arcPending = false;
+  long double arcRadius = 0;
+  std::string arcRadiusText;
+  bool polylineOpen = false;
+  long double anchorX = 0, anchorY = 0;
+};
+
+class Pass {
+ public:
+  Pass(const std::string& outputName, bool lines2D, const ConversionOptions& opt,
+       HandleCounter& handles, DiagnosticLists& lists, PassHost& host)
+      : out_(outputName),
+        opt_(opt),
+        lists_(lists),
+        host_(host),
+        form_(ChoosePolylineForm(lines2D, opt.GroupLevel1)),
+        target_{opt, handles, body_, groups1_, groups2_},
+        table_(ThePointTable()) {}
+
+  bool Run(const std::string& simaName);
+
+ private:
+  void OnPoint(std::string& rest);
+  void OnVertex(std::string& rest);
+  void OnArc(std::string& rest);
+  void OnBlockHeader();
+  void OnF00(std::string& rest);
+  void OnBlockEnd();
+  void EndOpenPolyline();
+  // Applies the pending arc to the segment from the previous vertex to `end`.
+  void ApplyArc(const Vertex& end, bool closing);
+  void Finish();
+
+  const std::string& out_;
+  const ConversionOptions& opt_;
+  DiagnosticLists& lists_;
+  PassHost& host_;
+  PolylineForm form_;
+  LineWriter body_, groups1_, groups2_;
+  DrawTarget target_;
+  PointTable& table_;
+  DrawingExtents extents_;
+  Parcel parcel_;
+  std::string line_;  // the current line as read
+  int32_t lineNo_ = 0;
+};
+
+bool Pass::Run(const std::string& simaName) {
+  table_.ClearStatus();
+  body_.Create(ChangeExtension(out_, "1.dxf"));
+  groups1_.Create(ChangeExtension(out_, ".gr1"));
+  groups2_.Create(ChangeExtension(out_, ".gr2"));
+  LineWriter areaTable;
+  areaTable.Create(ChangeExtension(out_, std::string(lit::kAreaTableSuffix)));
+  areaTable.Close();
+  body_.Line("  0");
+  body_.Line("SECTION");
+  body_.Line("  2");
+  body_.Line("ENTITIES");
+  lineNo_ = 0;
+  lists_.errorCount = lists_.warningCount = 0;
+
+  LineReader in;
+  if (!in.Open(simaName)) return false;
+  extents_ = DrawingExtents{};
+  parcel_.arcPending = false;
+
+  std::string rest;
+  while (in.Next(line_)) {
+    ++lineNo_;
+    host_.ProcessMessages();
+    if ((lineNo_ & 0xFFFF) == 0) host_.Progress(in.BytesRead(), in.Size());
+    rest = line_;
+    std::string code = SplitField(rest);
+    if (code == "A01") {
+      OnPoint(rest);
+    } else if (code == "B01") {
+      OnVertex(rest);
+    } else if (code == "C01") {
+      OnArc(rest);
+    } else if (code == "D00") {
+      OnBlockHeader();
+    } else if (code == "D99") {
+      OnBlockEnd();
+    } else if (code == "F00") {
+      OnF00(rest);
+    } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
+      // Accepted; nothing in the drawing depends on them.
+    } else {
+      ReportError(lists_, 2007, lineNo_, Str(lit::kUnsupported, code), rest, "");
+    }
+  }
+  in.Close();
+  host_.Progress(in.Size(), in.Size());
+  Finish();
+  return true;
+}
+
+void Pass::OnPoint(std::string& rest) {
+  int32_t number = ParseStrictInt(Trim(SplitField(rest)));
+  std::string name = Trim(SplitField(rest));
+  if (!PointTable::InRange(number)) {
+    ReportError(lists_, 2015, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
+                Str(lit::kPointName, name), "");
+    return;
+  }
+  std::string xRaw = SplitField(rest);
+  std::string yRaw = SplitField(rest);
+  std::string zText = Trim(SplitField(rest));
+  if (zText.empty()) zText = "0.0";
+  if (xRaw.empty() || yRaw.empty()) {
+    ReportError(lists_, 2001, lineNo_, line_, "", "");
+    table_.At(number).status = 4;
+    return;
+  }
+
+  std::string xText, yText;
+  TransformCoordinates(opt_, xRaw, yRaw, xText, yText);
+  int decX = 0, decY = 0;
+  long double x = ParseRealWithDecimals(xText, decX);
+  long double y = ParseRealWithDecimals(yText, decY);
+  long double z = ParseRealLenient(zText);
+  if (!SameIgnoringLeadingZeros(FormatWithDecimals(decX, x), Trim(xText)) ||
+      !SameIgnoringLeadingZeros(FormatWithDecimals(decY, y), Trim(yText))) {
+    ReportError(lists_, 2009, lineNo_, line_, lit::kCoordError, xRaw + ":" + yRaw);
+  }
+  extents_.Widen(x, y);
+
+  if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
+  if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
+
+  SurveyPoint& p = table_.At(number);
+  p.status = 1;
+  p.x = x;
+  p.y = y;
+  p.z = z;
+  p.SetName(name);
+  p.number = number;
+  p.lineNo = lineNo_;
+  p.decimalsX = decX;
+  p.decimalsY = decY;
+  p.SetZText(zText);
+
+  if (opt_.DrawZ) WriteHeightLabel(target_, zText, x, y, z, number);
+}
+
+void Pass::OnVertex(std::string& rest) {
+  Parcel& b = parcel_;
+  ++b.vertexCount;
+  int32_t number = ParseStrictInt(SplitField(rest));
+  std::string name = SplitField(rest);
+  Vertex v{number, b.previous.x, b.previous.y};
+  if (!PointTable::InRange(number)) {
+    ReportError(lists_, 2015, lineNo_, Str(lit::kVertexNumber, std::to_string(number)),
+                Str(lit::kPointName, name), "");
+    b.arcPending = false;
+    b.previous = v;
+    return;
+  }
+
+  SurveyPoint& p = table_.At(number);
+  v.x = p.x;
+  v.y = p.y;
+  if (p.status == 0) {
+    ReportError(lists_, 2005, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
+                Str(lit::kPointName, name), "");
+  }
+  int16_t remembered = p.status;
+  p.status = 2;
+
+  if (b.kind == 1 || b.kind == 2) {
+    bool isFirst = !b.hasFirst;
+    if (isFirst) {
+      b.hasFirst = true;
+      b.first = v;
+      // An arc left over from before the block has no segment to bend.
+      b.arcPending = false;
+      if (opt_.DrawParcelLines) {
+        OpenPolyline(target_, form_, b.kind, b.key);
+        b.polylineOpen = true;
+      }
+    }
+    if (b.kind == 1 && b.arcPending && opt_.DrawParcelLines && b.polylineOpen) ApplyArc(v, false);
+    if (opt_.DrawParcelLines && b.polylineOpen) {
+      std::string xText = FormatWithDecimals(p.decimalsX, p.x);
+      std::string yText = FormatWithDecimals(p.decimalsY, p.y);
+      // Heights that are no number never reach a numeric field.
+      std::string_view z = p.ZText();
+      long double zValue;
+      if (z.empty() || !TryParseStrictReal(z, zValue)) z = "0.0";
+      WritePolylineVertex(target_, form_, number, xText, yText, z);
+    }
+    AddOutlineVertex(v.x, v.y);
+  } else if (b.kind == 13) {
+    p.status = remembered;
+  }
+  b.arcPending = false;
+  b.previous = v;
+}
+
+void Pass::ApplyArc(const Vertex& end, bool closing) {
+  Parcel& b = parcel_;
+  ArcGeometry arc = ComputeArc(b.previous.x, b.previous.y, end.x, end.y, b.arcRadius);
+  b.arcPending = false;
+  if (!arc.defined) {
+    ReportError(lists_, kBadArc, lineNo_, lit::kBadArcRadius, Str(lit::kRadius, b.arcRadiusText),
+                Str(lit::kPointNumber, std::to_string(b.previous.number) + "-" + std::to_string(end.number)));
+    return;
+  }
+  WriteBulge(target_, arc.bulge, closing);
+}
+
+void Pass::OnArc(std::string& rest) {
+  int32_t flag = ParseStrictInt(SplitField(rest));
+  std::string radiusText = SplitField(rest);
+  long double radius;
+  if (!TryParseStrictReal(radiusText, radius)) ThrowNotReal(radiusText);
+  parcel_.arcPending = flag >= 0;
+  parcel_.arcRadius = radius;
+  parcel_.arcRadiusText = radiusText;
+}
+
+ParcelHeader SplitParcelHeader(const std::string& line) {
+  ParcelHeader h;
+  std::string rest = line;
+  SplitField(rest);  // the record code
+  ParseStrictInt(SplitField(rest));
+  const std::string afterNumber = rest;
+
+  std::string key;
+  size_t comma;
+  while ((comma = rest.find(',')) != std::string::npos) {
+    if (!key.empty()) key += ',';
+    key.append(rest, 0, comma);
+    rest.erase(0, comma + 1);
+  }
+  if (rest.empty()) {
+    rest = afterNumber;
+    key = SplitField(rest);
+  }
+  h.type = ParseIntOr(SplitField(rest), -1);
+  if (h.type == -1) {
+    h.typeWasBad = true;
+    h.type = 1;
+    key.clear();
+    const std::string& s = afterNumber;
+    size_t last = NthCommaFromEnd(s, 1);
+    if (last == std::string::npos) {
+      // No type field at all: the whole rest is the key, and it is an open line.
+      key = s;
+      h.type = 2;
+    } else if (last != 0) {
+      size_t before = NthCommaFromEnd(s, 2);
+      if (before == std::string::npos) {
+        h.type = ParseIntOr(s.substr(0, last), 2);
+      } else {
+        key = s.substr(0, before);
+        h.type = ParseIntOr(s.substr(before + 1, last - before - 1), 2);
+      }
+    }
+  }
+  h.key = Trim(key);
+  if (h.type != 1) h.type = 2;
+  return h;
+}
+
+void Pass::EndOpenPolyline() {
+  if (parcel_.polylineOpen) ClosePolyline(target_, form_);
+  parcel_.polylineOpen = false;
+}
+
+void Pass::OnBlockHeader() {
+  std::string rest = line_;
+  SplitField(rest);
+  int32_t number = ParseStrictInt(SplitField(rest));
+  ParcelHeader h = SplitParcelHeader(line_);
+  if (h.typeWasBad) ReportError(lists_, 2003, lineNo_, line_, "", "");
+  // A block never closed by D99 still ends its polyline here.
+  EndOpenPolyline();
+  parcel_.number = number;
+  parcel_.key = h.key;
+  parcel_.kind = h.type;
+  parcel_.vertexCount = 0;
+  parcel_.hasFirst = false;
+  ResetOutline();
+}
+
+void Pass::OnF00(std::string& rest) {
+  ParseStrictInt(SplitField(rest));
+  EndOpenPolyline();
+  parcel_.kind = 13;
+  parcel_.vertexCount = 0;
+  parcel_.hasFirst = false;
+}
+
+void Pass::OnBlockEnd() {
+  Parcel& b = parcel_;
+  if (b.vertexCount == 0) {
+    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
+  }
+  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
+  if (b.vertexCount == 1) {
+    if (opt_.DrawParcelLines) EndOpenPolyline();
+    return;
+  }
+  if (b.vertexCount < 2) return;
+
+  if (b.arcPending && opt_.DrawParcelLines && b.polylineOpen && b.hasFirst) ApplyArc(b.first, true);
+  if (opt_.DrawParcelLines) EndOpenPolyline();
+
+  const ParcelOutline& outline = TheOutline();
+  if (opt_.DrawLotNumbers && !outline.vertices.empty()) {
+    if (outline.vertices.size() < 3) {
+      // Too few vertices to scan: the middle of what the outline holds.
+      b.anchorX = outline.minX + (outline.maxX - outline.minX) / 2;
+      b.anchorY = outline.minY + (outline.maxY - outline.minY) / 2;
+    } else {
+      LabelAnchor(b.anchorX, b.anchorY);
+    }
+    WriteLotLabel(target_, b.key, b.anchorX, b.anchorY,
+                  opt_.ShowArea ? LabelPlacement::AboveArea : LabelPlacement::Single);
+  }
+  if (b.key.empty()) {
+    ReportError(lists_, 2006, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+                Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");
+  }
+  if (b.key.find('+') != std::string::npos) ReportWarning(lists_, 2012, lineNo_, b.key, "", "0");
+}
+
+void Pass::Finish() {
+  EndOpenPolyline();
+  groups1_.Close();
+  groups2_.Close();
+  body_.Line(" 0");
+  body_.Line("ENDSEC");
+  if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
+  body_.Close();
+
+  // The drawing is assembled under a temporary name and renamed into place,
+  // so a run that stops never leaves a truncated drawing behind.
+  std::string temp = out_ + ".part";
+  try {
+    LineWriter dxf;
+    dxf.Create(temp);
+    WriteHeader(dxf, extents_, opt_, target_.handles);
+    AppendBody(body_.Path(), dxf);
+    dxf.Line(" 0");
+    dxf.Line("EOF");
+    dxf.Close();
+  } catch (...) {
+    RemoveFile(temp);
+    throw;
+  }
+  if (!RenameFile(temp, out_)) {
+    RemoveFile(temp);
+    ThrowCannotWrite(out_);
+  }
+  host_.ProcessMessages();
+  if (lists_.errorCount > 0 || lists_.warningCount > 0) {
+    host_.ShowMessage(Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2)));
+  }
+}
+
+}  // namespace
+
+bool ConversionPass(const std::string& simaName, const std::string& outputName, bool lines2D,
+                    const ConversionOptions& options, HandleCounter& handles,
+                    DiagnosticLists& lists, PassHost& host) {
+  Pass pass(outputName, lines2D, options, handles, lists, host);
+  return pass.Run(simaName);
+}
+
+}  // namespace kv

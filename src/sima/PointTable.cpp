@@ -1,0 +1,46 @@
+#include "sima/PointTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv {
+
+void SurveyPoint::SetName(std::string_view s) {
+  nameLength = static_cast<uint8_t>(std::min(s.size(), sizeof name));
+  std::memcpy(name, s.data(), nameLength);
+}
+
+void SurveyPoint::SetZText(std::string_view s) {
+  zTextLength = static_cast<uint8_t>(std::min(s.size(), sizeof zText));
+  std::memcpy(zText, s.data(), zTextLength);
+}
+
+SurveyPoint& PointTable::At(int32_t number) {
+  size_t page = static_cast<size_t>(number) >> kPageBits;
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+  return (*pages_[page])[static_cast<size_t>(number) & (kPageSize - 1)];
+}
+
+const SurveyPoint* PointTable::Find(int32_t number) const {
+  size_t page = static_cast<size_t>(number) >> kPageBits;
+  if (number < 0 || page >= pages_.size() || !pages_[page]) return nullptr;
+  return &(*pages_[page])[static_cast<size_t>(number) & (kPageSize - 1)];
+}
+
+void PointTable::ClearStatus() {
+  for (auto& p : pages_)
+    if (p)
+      for (SurveyPoint& e : *p) e.status = 0;
+}
+
+size_t PointTable::PagesInUse() const {
+  return static_cast<size_t>(std::count_if(pages_.begin(), pages_.end(), [](auto& p) { return p != nullptr; }));
+}
+
+PointTable& ThePointTable() {
+  static PointTable table;
+  return table;
+}
+
+}  // namespace kv

@@ -1,0 +1,52 @@
+// The boundary points of the program, addressed directly by point number
+// (1 to 999,999). Pages are allocated on first use, so memory follows the
+// points a run uses; entries outlive a run (only their status is cleared).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+struct SurveyPoint {
+  int16_t status = 0;  // 0 undefined, 1 defined, 2 used as a vertex, 4 named without coordinates
+  long double x = 0, y = 0, z = 0;
+  int32_t number = 0;
+  int32_t lineNo = 0;
+  int32_t decimalsX = 0, decimalsY = 0;
+  uint8_t nameLength = 0, zTextLength = 0;
+  char name[61] = {};   // cut to 61 bytes
+  char zText[12] = {};  // cut to 12 bytes
+
+  std::string_view Name() const { return {name, nameLength}; }
+  std::string_view ZText() const { return {zText, zTextLength}; }
+  void SetName(std::string_view s);
+  void SetZText(std::string_view s);
+};
+
+class PointTable {
+ public:
+  static constexpr int32_t kMaxNumber = 999999;
+  static bool InRange(int32_t n) { return n >= 1 && n <= kMaxNumber; }
+
+  // The entry of an in-range number; created (zeroed) on first use.
+  SurveyPoint& At(int32_t number);
+  // nullptr when the entry was never created (an undefined point at 0, 0).
+  const SurveyPoint* Find(int32_t number) const;
+  // Sets every status to 0, keeps the other fields.
+  void ClearStatus();
+  size_t PagesInUse() const;
+
+ private:
+  static constexpr int32_t kPageBits = 10;
+  static constexpr int32_t kPageSize = 1 << kPageBits;
+  using Page = std::array<SurveyPoint, kPageSize>;
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
+// The one table of the program.
+PointTable& ThePointTable();
+
+}  // namespace kv

@@ -1,0 +1,23 @@
+// Opening files by code page 932 path. The program holds every path as code
+// page 932 bytes (as the window and the CAD see them); the platform layer
+// turns them into the system's own form (UTF-16 on Windows, UTF-8 elsewhere).
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace kv {
+
+// fopen with a code page 932 path; nullptr (errno set) on failure.
+std::FILE* OpenFile(const std::string& cp932Path, const char* mode);
+bool FileExists(const std::string& cp932Path);
+bool RemoveFile(const std::string& cp932Path);
+// Replaces `to` if it exists.
+bool RenameFile(const std::string& from, const std::string& to);
+// The text of the last failed file call (errno), ASCII.
+std::string LastFileError();
+
+// `path` with its extension (from the last '.' after the last separator)
+// replaced by `newTail`; appended when there is none.
+std::string ChangeExtension(const std::string& path, std::string_view newTail);
+
+}  // namespace kv

@@ -1,0 +1,40 @@
+#include "text/LineWriter.h"
+
+#include "text/Errors.h"
+#include "text/File.h"
+
+namespace kv {
+
+LineWriter::~LineWriter() { Abandon(); }
+
+void LineWriter::Create(const std::string& cp932Path, bool append) {
+  Abandon();
+  path_ = cp932Path;
+  file_ = OpenFile(cp932Path, append ? "ab" : "wb");
+  if (!file_) ThrowCannotCreate(cp932Path);
+  buf_.clear();
+  buf_.reserve(kFlushAt + 4096);
+}
+
+void LineWriter::Spill() {
+  if (buf_.empty()) return;
+  if (!file_) ThrowCannotWrite(path_);
+  if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) ThrowCannotWrite(path_);
+  buf_.clear();
+}
+
+void LineWriter::Close() {
+  if (!file_) return;
+  Spill();
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0) ThrowCannotWrite(path_);
+}
+
+void LineWriter::Abandon() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  buf_.clear();
+}
+
+}  // namespace kv

@@ -1,0 +1,52 @@
+// Buffered output of a text file whose lines end in CR LF. Every file the
+// program writes goes through it; any failure stops the run with the path.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+class LineWriter {
+ public:
+  LineWriter() = default;
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Creates or truncates; `append` keeps what is there. Stops the run on failure.
+  void Create(const std::string& cp932Path, bool append = false);
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::string& Path() const { return path_; }
+
+  // One line: the text, then CR LF.
+  void Line(std::string_view text) {
+    if (buf_.size() + text.size() + 2 > kFlushAt) Spill();
+    buf_.append(text);
+    buf_.append("\r\n", 2);
+  }
+  // The buffer, for writers that build a line in place (end it with EndLine).
+  std::string& Buffer() { return buf_; }
+  void EndLine() {
+    buf_.append("\r\n", 2);
+    if (buf_.size() > kFlushAt) Spill();
+  }
+  // Bytes as they are, no line end.
+  void Raw(std::string_view bytes) {
+    if (buf_.size() + bytes.size() > kFlushAt) Spill();
+    buf_.append(bytes);
+  }
+  // Writes out what is buffered and closes. Stops the run on failure.
+  void Close();
+  // Closes without reporting (used while unwinding from another error).
+  void Abandon();
+
+ private:
+  static constexpr size_t kFlushAt = 1 << 16;
+  void Spill();
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string buf_;
+};
+
+}  // namespace kv
