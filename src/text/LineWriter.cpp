@@ -5,10 +5,10 @@
 
 namespace kv {
 
-LineWriter::~LineWriter() { Abandon(); }
+LineWriter::~LineWriter() { CloseQuietly(); }
 
 void LineWriter::Create(const std::string& cp932Path, bool append) {
-  Abandon();
+  CloseQuietly();
   path_ = cp932Path;
   file_ = OpenFile(cp932Path, append ? "ab" : "wb");
   if (!file_) ThrowCannotCreate(cp932Path);
@@ -31,8 +31,11 @@ void LineWriter::Close() {
   if (std::fclose(f) != 0) ThrowCannotWrite(path_);
 }
 
-void LineWriter::Abandon() {
-  if (file_) std::fclose(file_);
+void LineWriter::CloseQuietly() {
+  if (file_) {
+    if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), file_);
+    std::fclose(file_);
+  }
   file_ = nullptr;
   buf_.clear();
 }

@@ -38,8 +38,9 @@ class LineWriter {
   }
   // Writes out what is buffered and closes. Stops the run on failure.
   void Close();
-  // Closes without reporting (used while unwinding from another error).
-  void Abandon();
+  // Writes out what it can and closes without reporting (used while another
+  // error stops the run: what was written so far stays on disk).
+  void CloseQuietly();
 
  private:
   static constexpr size_t kFlushAt = 1 << 16;

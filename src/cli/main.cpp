@@ -1,0 +1,108 @@
+// kavrel: the command line. Converts a SIMA file into a DXF drawing with the
+// same run as the window, and reports on the terminal.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "shell/CommandLine.h"
+#include "text/Errors.h"
+
+#ifndef KAVREL_VERSION
+#define KAVREL_VERSION "0.1.0"
+#endif
+
+namespace {
+
+// Shows a progress bar for large files when stderr is a terminal.
+class CliHost : public kv::PassHost {
+ public:
+  explicit CliHost(bool show) : show_(show) {}
+  void ShowMessage(const std::string& text) override {
+    std::string t = text;
+    for (char& ch : t)
+      if (ch == '\r') ch = '\n';
+    messages_ += t + "\n";
+  }
+  void Progress(uint64_t done, uint64_t total) override {
+    if (!show_ || total < (8u << 20)) return;
+    int pct = static_cast<int>(done * 100 / (total ? total : 1));
+    if (pct == last_) return;
+    last_ = pct;
+    std::fprintf(stderr, "\rconverting %3d%%", pct);
+    if (pct == 100) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+  std::string messages_;
+
+ private:
+  bool show_;
+  int last_ = -1;
+};
+
+int Run(const std::vector<std::string>& args) {
+  kv::ConvertRequest req;
+  std::string error;
+  switch (kv::ParseCommandLine(args, req, error)) {
+    case kv::ParseOutcome::Help:
+      std::fputs(kv::kUsage, stdout);
+      return 0;
+    case kv::ParseOutcome::Version:
+      std::puts("kavrel " KAVREL_VERSION);
+      return 0;
+    case kv::ParseOutcome::UsageError:
+      std::fprintf(stderr, "kavrel: %s\n\n%s", error.c_str(), kv::kUsage);
+      return 2;
+    case kv::ParseOutcome::Convert:
+      break;
+  }
+  kv::HandleCounter handles;
+  kv::ConversionOptions opt;
+  CliHost host(kv::StderrIsTerminal());
+  kv::RunResult r = kv::RunConvert(req, handles, host, opt);
+  if (!host.messages_.empty()) kv::PrintToStderr(host.messages_);
+  switch (r.kind) {
+    case kv::RunResult::Kind::Written: {
+      kv::PrintToStdout(r.outputName + "\n");
+      if (r.errorCount || r.warningCount)
+        std::fprintf(stderr, "%d errors, %d warnings in the lists\n", r.errorCount, r.warningCount);
+      return 0;
+    }
+    default:
+      kv::PrintToStderr(r.message + "\n");
+      if (r.errorCount || r.warningCount)
+        std::fprintf(stderr, "%d errors, %d warnings in the lists\n", r.errorCount, r.warningCount);
+      return 1;
+  }
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a;
+    if (!kv::WideToCp932(argv[i], a)) {
+      std::fprintf(stderr, "kavrel: argument %d cannot be written in code page 932\n", i);
+      return 2;
+    }
+    args.push_back(a);
+  }
+  return Run(args);
+}
+#else
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a;
+    if (!kv::Utf8ToCp932(argv[i], a)) {
+      std::fprintf(stderr, "kavrel: argument %d cannot be written in code page 932\n", i);
+      return 2;
+    }
+    args.push_back(a);
+  }
+  return Run(args);
+}
+#endif

@@ -1,0 +1,105 @@
+#include "shell/CommandLine.h"
+
+#include "platform/Shell.h"
+#include "shell/Settings.h"
+#include "text/File.h"
+
+namespace kv {
+
+const char* const kUsage =
+    "usage: kavrel convert SIMA_FILE [-o OUT.dxf] [--settings INI]\n"
+    "                      [--group-level 0|1|2] [--axes survey|math]\n"
+    "                      [--input-unit m|mm] [--drawing-unit m|mm] [--lines 2d|3d]\n"
+    "       kavrel --help | --version\n"
+    "\n"
+    "Converts a SIMA survey file into a DXF drawing, with the error list (.err),\n"
+    "the warning list (.war) and the area table beside it. Options not given come\n"
+    "from the settings file, as the window saved them.\n"
+    "Exit status: 0 drawing written, 1 run stopped, 2 usage error.\n";
+
+static bool Choose(const std::string& v, const char* a, const char* b, int& out) {
+  if (v == a) out = 1;
+  else if (v == b) out = 0;
+  else return false;
+  return true;
+}
+
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertRequest& req,
+                              std::string& error) {
+  if (args.empty()) {
+    error = "no command given";
+    return ParseOutcome::UsageError;
+  }
+  if (args[0] == "--help" || args[0] == "-h") return ParseOutcome::Help;
+  if (args[0] == "--version") return ParseOutcome::Version;
+  if (args[0] != "convert") {
+    error = "unknown command '" + args[0] + "'";
+    return ParseOutcome::UsageError;
+  }
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") return ParseOutcome::Help;
+    bool takesValue = a == "-o" || a == "--settings" || a == "--group-level" || a == "--axes" ||
+                      a == "--input-unit" || a == "--drawing-unit" || a == "--lines";
+    if (takesValue) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return ParseOutcome::UsageError;
+      }
+      const std::string& v = args[++i];
+      bool ok = true;
+      if (a == "-o") req.outputFile = v;
+      else if (a == "--settings") req.settingsFile = v;
+      else if (a == "--group-level") {
+        ok = v == "0" || v == "1" || v == "2";
+        if (ok) req.groupLevel = v[0] - '0';
+      } else if (a == "--axes") ok = Choose(v, "survey", "math", req.axes);
+      else if (a == "--input-unit") ok = Choose(v, "mm", "m", req.inputMm);
+      else if (a == "--drawing-unit") ok = Choose(v, "mm", "m", req.drawingMm);
+      else if (a == "--lines") ok = Choose(v, "2d", "3d", req.lines2D);
+      if (!ok) {
+        error = "bad value '" + v + "' for " + a;
+        return ParseOutcome::UsageError;
+      }
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      error = "unknown option '" + a + "'";
+      return ParseOutcome::UsageError;
+    } else if (req.simaFile.empty()) {
+      req.simaFile = a;
+    } else {
+      error = "more than one SIMA file given";
+      return ParseOutcome::UsageError;
+    }
+  }
+  if (req.simaFile.empty()) {
+    error = "no SIMA file given";
+    return ParseOutcome::UsageError;
+  }
+  return ParseOutcome::Convert;
+}
+
+RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
+                     ConversionOptions& opt) {
+  ControlValues c = DesignTimeControls();
+  FillRoundingCombos(c);
+  std::string folder = SettingsFolder();
+  std::string settings = req.settingsFile.empty() ? SettingsFilePath(folder) : req.settingsFile;
+  std::string seed;
+  LoadSettings(settings, c, seed);
+  handles.last = seed;
+
+  c.eSimaName = req.simaFile;
+  if (req.groupLevel >= 0) {
+    c.cDXFext1 = req.groupLevel >= 1;
+    c.cDXFext2 = req.groupLevel == 2;
+  }
+  if (req.axes >= 0) SetRadio(c.rSokuKei, c.rSuuKei, req.axes == 1);
+  if (req.inputMm >= 0) SetRadio(c.rInmm, c.rInm, req.inputMm == 1);
+  if (req.drawingMm >= 0) SetRadio(c.rOutmm, c.rOutm, req.drawingMm == 1);
+  if (req.lines2D >= 0) c.c2D = req.lines2D == 1;
+  c.cOut = true;
+  c.outName = req.outputFile.empty() ? ChangeExtension(req.simaFile, ".dxf") : req.outputFile;
+  return RunProper(c, folder, opt, handles, host);
+}
+
+}  // namespace kv

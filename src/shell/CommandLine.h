@@ -1,0 +1,36 @@
+// The "kavrel convert" command: its arguments, and one run driven from them
+// through the same settings, option gathering and run as the window uses.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "dxf/DxfLines.h"
+#include "shell/Run.h"
+
+namespace kv {
+
+struct ConvertRequest {
+  std::string simaFile;      // code page 932
+  std::string outputFile;    // empty: beside the input, extension .dxf
+  std::string settingsFile;  // empty: the per-user settings file
+  int groupLevel = -1;       // -1: as the window starts (1)
+  int axes = -1;             // 1 survey, 0 math
+  int inputMm = -1, drawingMm = -1;
+  int lines2D = -1;
+};
+
+enum class ParseOutcome { Convert, Help, Version, UsageError };
+
+// `args` are the arguments after the program name, already in code page 932.
+// On a usage error `error` says what is wrong (ASCII).
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertRequest& req,
+                              std::string& error);
+
+// Loads the settings, applies the request over them and runs. The settings
+// file is read, never written.
+RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
+                     ConversionOptions& opt);
+
+extern const char* const kUsage;
+
+}  // namespace kv
