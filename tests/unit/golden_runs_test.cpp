@@ -1,0 +1,86 @@
+// Whole runs of "kavrel convert" over the cases in tests/golden/cases: each
+// case folder holds input.sim, an optional settings.ini and an "args" file
+// (the command line after "convert", without file names); every file the run
+// writes and its outcome (result.txt) are compared byte for byte with the
+// case's expected/ folder. KAVREL_UPDATE_GOLDEN=1 rewrites them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestFiles.h"
+#include "shell/CommandLine.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string Outcome(const kv::RunResult& r) {
+  const char* kinds[] = {"refused", "stopped", "pass-failed", "written"};
+  return std::string(kinds[static_cast<int>(r.kind)]) + "\r\n" + r.message + "\r\nerrors " +
+         std::to_string(r.errorCount) + ", warnings " + std::to_string(r.warningCount) + "\r\n";
+}
+
+// Runs one case into a fresh folder; returns the folder.
+std::string RunCase(const std::string& caseDir, kv::RunResult& result) {
+  std::string work = kvtest::MakeTempDir("golden");
+  std::string sima;
+  kvtest::ReadBytes(caseDir + "input.sim", sima);
+  kvtest::WriteBytes(work + "input.sim", sima);
+  std::string args;
+  kvtest::ReadBytes(caseDir + "args", args);
+  std::vector<std::string> words{"convert", work + "input.sim", "-o", work + "out.dxf"};
+  for (auto& w : Words(args)) words.push_back(w);
+  std::string settings = caseDir + "settings.ini";
+  std::string probe;
+  words.push_back("--settings");
+  words.push_back(kvtest::ReadBytes(settings, probe) ? settings : work + "absent.ini");
+
+  kv::ConvertRequest req;
+  std::string error;
+  EXPECT_EQ(kv::ParseCommandLine(words, req, error), kv::ParseOutcome::Convert) << error;
+  kv::HandleCounter handles;
+  kv::ConversionOptions opt;
+  kv::PassHost host;
+  result = kv::RunConvert(req, handles, host, opt);
+  kvtest::WriteBytes(work + "result.txt", Outcome(result));
+  return work;
+}
+
+class GoldenRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenRun, MatchesExpectedFiles) {
+  std::string caseDir = kvtest::SourceDir() + "/tests/golden/cases/" + GetParam() + "/";
+  kv::RunResult r;
+  std::string work = RunCase(caseDir, r);
+  std::vector<std::string> produced = kvtest::ListDir(work);
+  const char* update = std::getenv("KAVREL_UPDATE_GOLDEN");
+  std::vector<std::string> names =
+      update && std::string(update) == "1" ? produced : kvtest::ListDir(caseDir + "expected");
+  ASSERT_FALSE(names.empty()) << "no expected files for " << GetParam();
+  for (const std::string& name : names) {
+    if (name == "input.sim" || name == "absent.ini") continue;
+    std::string actual;
+    EXPECT_TRUE(kvtest::ReadBytes(work + name, actual)) << name << " was not written";
+    std::string diff = kvtest::CompareWithGolden(caseDir + "expected/" + name, actual);
+    EXPECT_EQ(diff, "") << GetParam() << "/" << name;
+  }
+}
+
+std::vector<std::string> Cases() {
+  return kvtest::ListDir(kvtest::SourceDir() + "/tests/golden/cases");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+}  // namespace
