@@ -277,50 +277,6 @@ void Pass::OnArc(std::string& rest) {
   parcel_.arcRadiusText = radiusText;
 }
 
-ParcelHeader SplitParcelHeader(const std::string& line) {
-  ParcelHeader h;
-  std::string rest = line;
-  SplitField(rest);  // the record code
-  ParseStrictInt(SplitField(rest));
-  const std::string afterNumber = rest;
-
-  std::string key;
-  size_t comma;
-  while ((comma = rest.find(',')) != std::string::npos) {
-    if (!key.empty()) key += ',';
-    key.append(rest, 0, comma);
-    rest.erase(0, comma + 1);
-  }
-  if (rest.empty()) {
-    rest = afterNumber;
-    key = SplitField(rest);
-  }
-  h.type = ParseIntOr(SplitField(rest), -1);
-  if (h.type == -1) {
-    h.typeWasBad = true;
-    h.type = 1;
-    key.clear();
-    const std::string& s = afterNumber;
-    size_t last = NthCommaFromEnd(s, 1);
-    if (last == std::string::npos) {
-      // No type field at all: the whole rest is the key, and it is an open line.
-      key = s;
-      h.type = 2;
-    } else if (last != 0) {
-      size_t before = NthCommaFromEnd(s, 2);
-      if (before == std::string::npos) {
-        h.type = ParseIntOr(s.substr(0, last), 2);
-      } else {
-        key = s.substr(0, before);
-        h.type = ParseIntOr(s.substr(before + 1, last - before - 1), 2);
-      }
-    }
-  }
-  h.key = Trim(key);
-  if (h.type != 1) h.type = 2;
-  return h;
-}
-
 void Pass::EndOpenPolyline() {
   if (parcel_.polylineOpen) ClosePolyline(target_, form_);
   parcel_.polylineOpen = false;
@@ -420,6 +376,50 @@ void Pass::Finish() {
 }
 
 }  // namespace
+
+ParcelHeader SplitParcelHeader(const std::string& line) {
+  ParcelHeader h;
+  std::string rest = line;
+  SplitField(rest);  // the record code
+  ParseStrictInt(SplitField(rest));
+  const std::string afterNumber = rest;
+
+  std::string key;
+  size_t comma;
+  while ((comma = rest.find(',')) != std::string::npos) {
+    if (!key.empty()) key += ',';
+    key.append(rest, 0, comma);
+    rest.erase(0, comma + 1);
+  }
+  if (rest.empty()) {
+    rest = afterNumber;
+    key = SplitField(rest);
+  }
+  h.type = ParseIntOr(SplitField(rest), -1);
+  if (h.type == -1) {
+    h.typeWasBad = true;
+    h.type = 1;
+    key.clear();
+    const std::string& s = afterNumber;
+    size_t last = NthCommaFromEnd(s, 1);
+    if (last == std::string::npos) {
+      // No type field at all: the whole rest is the key, and it is an open line.
+      key = s;
+      h.type = 2;
+    } else if (last != 0) {
+      size_t before = NthCommaFromEnd(s, 2);
+      if (before == std::string::npos) {
+        h.type = ParseIntOr(s.substr(0, last), 2);
+      } else {
+        key = s.substr(0, before);
+        h.type = ParseIntOr(s.substr(before + 1, last - before - 1), 2);
+      }
+    }
+  }
+  h.key = Trim(key);
+  if (h.type != 1) h.type = 2;
+  return h;
+}
 
 bool ConversionPass(const std::string& simaName, const std::string& outputName, bool lines2D,
                     const ConversionOptions& options, HandleCounter& handles,

@@ -1,0 +1,158 @@
+// Reading SIMA files: line ends, the D00 header rules, the point table, the
+// coordinate transformation and the handle counter.
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "dxf/DxfLines.h"
+#include "options/ConversionOptions.h"
+#include "sima/Pass.h"
+#include "sima/PointTable.h"
+#include "sima/Transform.h"
+#include "text/Errors.h"
+#include "text/File.h"
+#include "text/LineReader.h"
+
+namespace {
+
+std::vector<std::string> ReadAll(const std::string& bytes) {
+  std::string dir = kvtest::MakeTempDir("lines");
+  kvtest::WriteBytes(dir + "in.txt", bytes);
+  kv::LineReader r;
+  EXPECT_TRUE(r.Open(dir + "in.txt"));
+  std::vector<std::string> lines;
+  for (std::string l; r.Next(l);) lines.push_back(l);
+  return lines;
+}
+
+TEST(LineReader, LineEnds) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ReadAll("a\r\nb\nc"), (V{"a", "b", "c"}));
+  EXPECT_EQ(ReadAll("a\r\n\r\n"), (V{"a", ""}));
+  EXPECT_EQ(ReadAll(""), V{});
+  // A lone CR ends the line's text; the rest up to LF is skipped.
+  EXPECT_EQ(ReadAll("ab\rcd\nef\r\n"), (V{"ab", "ef"}));
+  EXPECT_EQ(ReadAll("ab\r"), (V{"ab"}));
+  // Ctrl-Z ends the input.
+  EXPECT_EQ(ReadAll("a\r\nb\x1A" "c\r\nd\r\n"), (V{"a", "b"}));
+  EXPECT_EQ(ReadAll("a\r\n\x1A"), (V{"a"}));
+  // Long lines cross the reader's buffer.
+  std::string big(200000, 'x');
+  EXPECT_EQ(ReadAll(big + "\r\ny"), (V{big, "y"}));
+}
+
+TEST(LineReader, MissingFile) {
+  kv::LineReader r;
+  EXPECT_FALSE(r.Open(kvtest::MakeTempDir("missing") + "nothing.sim"));
+}
+
+TEST(ParcelHeader, SplitAndRecover) {
+  struct Case {
+    const char* line;
+    const char* key;
+    int type;
+    bool bad;
+  } cases[] = {
+      {"D00,1,123-4,1", "123-4", 1, false},
+      {"D00,7,A,B,2", "A,B", 2, false},
+      {"D00,1,123-4,1,", "123-4", 1, false},
+      {"D00,3,12-1,5", "12-1", 2, false},
+      {"D00,3, 12-1 ,1", "12-1", 1, false},
+      {"D00,1,A,B,2,", "A,B", 2, true},
+      {"D00,1,123-4,x", "", 2, true},
+      {"D00,1,123-4", "123-4", 2, true},  // no type field at all
+      {"D00,1,,x", "", 1, true},          // the only ',' comes first
+      {"D00,1", "", 2, true},
+  };
+  for (const Case& c : cases) {
+    kv::ParcelHeader h = kv::SplitParcelHeader(c.line);
+    EXPECT_EQ(h.key, c.key) << c.line;
+    EXPECT_EQ(h.type, c.type) << c.line;
+    EXPECT_EQ(h.typeWasBad, c.bad) << c.line;
+  }
+  EXPECT_THROW(kv::SplitParcelHeader("D00,x,1-1,1"), kv::RunStopped);
+}
+
+TEST(PointTable, GrowsWithUseAndKeepsEntriesAcrossRuns) {
+  kv::PointTable t;
+  EXPECT_EQ(t.PagesInUse(), 0u);
+  EXPECT_EQ(t.Find(5), nullptr);
+  kv::SurveyPoint& p = t.At(999999);
+  p.status = 1;
+  p.x = 12.5L;
+  p.SetName(std::string(80, 'n'));
+  p.SetZText("1234567890123456");
+  EXPECT_EQ(t.PagesInUse(), 1u);
+  EXPECT_EQ(p.Name().size(), 61u);
+  EXPECT_EQ(p.ZText(), "123456789012");
+  t.ClearStatus();
+  ASSERT_NE(t.Find(999999), nullptr);
+  EXPECT_EQ(t.Find(999999)->status, 0);
+  EXPECT_EQ(t.Find(999999)->x, 12.5L);
+  EXPECT_FALSE(kv::PointTable::InRange(0));
+  EXPECT_FALSE(kv::PointTable::InRange(1000000));
+}
+
+TEST(Transform, AxesOriginsRotationUnits) {
+  struct Case {
+    bool survey;
+    double angle, inX, inY, outX, outY;
+    int unit;
+    const char *x, *y, *wantX, *wantY;
+  } cases[] = {
+      {true, 0, 0, 0, 0, 0, 1, "100.000", "200.000", "200.000", "100.000"},
+      {false, 0, 0, 0, 0, 0, 1, "100.000", "200.000", "100.000", "200.000"},
+      {true, 0, 100, 200, 10, 30, 1, "150.00", "260.00", "70.00", "80.00"},
+      {false, 30, 0, 0, 0, 0, 1, "10.000", "0.000", "8.660", "5.000"},
+      {true, 30, 0, 0, 0, 0, 1, "10.000", "0.000", "5.000", "8.660"},
+      {false, 0, 0, 0, 0, 0, 3, "1.234", "5000", "1234.000", "5000000"},
+      {false, 0, 0, 0, 0, 0, -3, "12345.6", "12.345", "12.3", ".012"},
+      {false, 0, 0, 0, 0, 0, 1, "0.25", "-0.5", ".25", "-0.5"},
+      {true, 90, 0, 0, 0, 0, 1, "10.000", "0.000", "10.000", ".000"},  // no "-.000"
+      {false, 0, 0, 0, 0, 0, 1, " 7.5 ", "   ", "7.5", ""},
+  };
+  for (const Case& c : cases) {
+    kv::ConversionOptions o;
+    o.SurveyAxes = c.survey;
+    o.RotationDeg = c.angle;
+    o.InOriginX = c.inX;
+    o.InOriginY = c.inY;
+    o.OutOriginX = c.outX;
+    o.OutOriginY = c.outY;
+    o.UnitExponent = c.unit;
+    std::string x, y;
+    kv::TransformCoordinates(o, c.x, c.y, x, y);
+    EXPECT_EQ(x, c.wantX) << c.x << " " << c.y;
+    EXPECT_EQ(y, c.wantY) << c.x << " " << c.y;
+  }
+}
+
+TEST(HandleCounter, AdvancesInUpperCaseHex) {
+  kv::HandleCounter h;
+  EXPECT_EQ(kv::NextHandle(h), "111E");
+  h.last = "11FF";
+  EXPECT_EQ(kv::NextHandle(h), "1200");
+  h.last = "2000";
+  EXPECT_EQ(kv::NextHandle(h), "2001");
+  h.last = "ab";
+  EXPECT_EQ(kv::NextHandle(h), "AC");
+  for (const char* bad : {"", "12G", "0x10", "123456789"}) {
+    h.last = bad;
+    try {
+      kv::NextHandle(h);
+      ADD_FAILURE() << bad;
+    } catch (const kv::RunStopped& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, 2 + std::string(bad).size()), "'$" + std::string(bad));
+    }
+  }
+}
+
+TEST(Paths, ChangeExtension) {
+  EXPECT_EQ(kv::ChangeExtension("C:\\w\\a.dxf", ".err"), "C:\\w\\a.err");
+  EXPECT_EQ(kv::ChangeExtension("C:\\w\\a.dxf", "1.dxf"), "C:\\w\\a1.dxf");
+  EXPECT_EQ(kv::ChangeExtension("/tmp/x.y/a", ".war"), "/tmp/x.y/a.war");
+  EXPECT_EQ(kv::ChangeExtension("a.b.dxf", ".gr1"), "a.b.gr1");
+  // 0x95 0x5C is one Shift-JIS character whose second byte looks like '\'.
+  EXPECT_EQ(kv::ChangeExtension("\x95\x5C.dxf", ".err"), "\x95\x5C.err");
+}
+
+}  // namespace
