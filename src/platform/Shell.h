@@ -1,0 +1,22 @@
+// The shell services the program asks of the platform: the per-user settings
+// folder, creating folders, and where the running program lies. Paths are code page 932.
+#pragma once
+#include <string>
+
+namespace kv {
+
+// The per-user folder of the program's settings and generated output names,
+// ending in a separator. Windows: the application-data folder followed by
+// "Kavrel\"; elsewhere $XDG_CONFIG_HOME (or ~/.config) followed by "Kavrel/".
+// Empty (the current folder) when the folder cannot be named in code page 932.
+std::string SettingsFolder();
+
+// Creates the folder with any missing parents. True when it exists afterwards.
+bool CreateFolders(const std::string& cp932Path);
+
+// The folder of the running executable, ending in a separator.
+std::string ExecutableFolder();
+// The running executable's file name, without its folder.
+std::string ExecutableName();
+
+}  // namespace kv

@@ -1,0 +1,62 @@
+// Shell services on Linux: XDG configuration folder, mkdir, /proc/self/exe.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/CodePage.h"
+#include "platform/Shell.h"
+
+namespace kv {
+
+std::string SettingsFolder() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::string(home) + "/.config";
+  } else {
+    return "";
+  }
+  if (base.back() != '/') base += '/';
+  std::string out;
+  return Utf8ToCp932(base + "Kavrel/", out) ? out : "";
+}
+
+bool CreateFolders(const std::string& cp932Path) {
+  std::string p;
+  if (!Cp932ToUtf8(cp932Path, p) || p.empty()) return false;
+  // Every prefix that ends before a '/', then the whole path; a prefix that
+  // cannot be made (it exists, or is not ours) is passed over, and the end
+  // result decides.
+  for (size_t i = 1; i <= p.size(); ++i) {
+    if (i < p.size() && p[i] != '/') continue;
+    mkdir(p.substr(0, i).c_str(), 0777);
+  }
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static std::string ExecutablePath() {
+  std::string buf(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n <= 0) return "";
+  buf.resize(static_cast<size_t>(n));
+  return buf;
+}
+
+std::string ExecutableFolder() {
+  std::string p = ExecutablePath();
+  std::string out;
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return "";
+  return Utf8ToCp932(p.substr(0, slash + 1), out) ? out : "";
+}
+
+std::string ExecutableName() {
+  std::string p = ExecutablePath();
+  std::string out;
+  return Utf8ToCp932(p.substr(p.rfind('/') + 1), out) ? out : "";
+}
+
+}  // namespace kv

@@ -1,0 +1,64 @@
+#include "shell/ControlValues.h"
+
+#include "text/Literals.h"
+
+namespace kv {
+
+void SelectComboIndex(ComboBox& combo, int index) {
+  if (index == combo.itemIndex && index == -1) return;
+  if (index >= 0 && index < static_cast<int>(combo.items.size())) {
+    combo.itemIndex = index;
+    combo.text = combo.items[static_cast<size_t>(index)];
+  } else {
+    combo.itemIndex = -1;
+    combo.text.clear();
+  }
+}
+
+void SetRadio(bool& button, bool& partner, bool checked) {
+  button = checked;
+  if (checked) partner = false;
+}
+
+static std::vector<std::string> SideItems() {
+  return {std::string(lit::kSideTop), std::string(lit::kSideBottom), std::string(lit::kSideLeft),
+          std::string(lit::kSideRight)};
+}
+
+static std::vector<std::string> AlignItems() {
+  return {std::string(lit::kAlignCenter),      std::string(lit::kAlignTopCenter),
+          std::string(lit::kAlignLeftBottom),  std::string(lit::kAlignLeftMiddle),
+          std::string(lit::kAlignLeftTop),     std::string(lit::kAlignRightBottom),
+          std::string(lit::kAlignRightMiddle), std::string(lit::kAlignRightTop),
+          std::string()};
+}
+
+ControlValues DesignTimeControls() {
+  ControlValues c;
+  c.cTNIchi1.items = SideItems();
+  c.cTNIchi2.items = AlignItems();
+  c.rZIchi1.items = SideItems();
+  c.rZIchi2.items = AlignItems();
+  c.cScale.items = {"1", "50", "100", "250", "500", "600", "800", "1000", "1600", "2000", "2500", "5000"};
+  SelectComboIndex(c.cScale, 0);
+  return c;
+}
+
+void FillRoundingCombos(ControlValues& c) {
+  // "少数点以下1位" .. "少数点以下8位"
+  std::vector<std::string> decimals;
+  for (char d = '1'; d <= '8'; ++d)
+    decimals.push_back(std::string(lit::kRoundDecimalsHead) + d + std::string(lit::kRoundDecimalsTail));
+
+  std::vector<std::string> calc{std::string(lit::kRoundInteger)};
+  calc.insert(calc.end(), decimals.begin(), decimals.end());
+  std::vector<std::string> coord{std::string(lit::kRoundUnchanged)};
+  coord.insert(coord.end(), calc.begin(), calc.end());
+
+  for (ComboBox* box : {&c.CCoordRound, &c.CCalcRound, &c.CMensekiRound}) *box = ComboBox{};
+  c.CCoordRound.items = coord;
+  c.CCalcRound.items = calc;
+  c.CMensekiRound.items = calc;
+}
+
+}  // namespace kv

@@ -1,0 +1,93 @@
+// The state of the main window's controls that the settings file and the run
+// read, field by field under the controls' own names, and the combo box rules.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kv {
+
+// A drop-down combo box with an editable text field. All texts are code page
+// 932 bytes.
+struct ComboBox {
+  std::vector<std::string> items;
+  int itemIndex = -1;  // -1: no item selected
+  std::string text;    // what the edit field shows
+};
+
+// Sets the selected item the way the window's combo box does:
+// - index -1 on a box without a selection changes nothing (the text stays);
+// - index -1 on a box with a selection clears the selection and the text;
+// - an index outside the item list selects nothing (-1) and clears the text;
+// - a valid index selects that item and its text replaces the text.
+void SelectComboIndex(ComboBox& combo, int index);
+
+// Checks or unchecks one radio button of a pair. Checking it unchecks the
+// other button; unchecking it leaves the other button as it is.
+void SetRadio(bool& button, bool& partner, bool checked);
+
+// Radio buttons come in pairs: the first button's flag is what the settings
+// file and the run read; the second button's flag is kept so that "neither
+// checked" (the area pair at first start) can be shown.
+struct ControlValues {
+  // Top row.
+  std::string eSimaName;
+  bool cDXFext1 = true;   // グループレベル１
+  bool cDXFext2 = false;  // グループレベル２
+
+  // 地番（画地名）
+  bool rChiban1 = true, rChiban2 = false;
+  std::string eChibanSize, eChibanStyle, eChibanGaso;
+
+  // 筆（画地）
+  bool rFude1 = true, rFude2 = false;
+  bool c2D = true;
+  std::string eFudeGaso;
+
+  // 筆界点
+  bool rTen1 = true, rTen2 = false;
+  std::string eTenSize, eTenGaso;
+
+  // 筆界（画地）点名称
+  bool rTN1 = true, RadioButton16 = false;
+  ComboBox cTNIchi1, cTNIchi2;
+  std::string eTNSize, eTNHanare, eTNStyle, eTenMeGaso;
+
+  // Ｚ座標値
+  bool rZ1 = true, rZ2 = false;
+  ComboBox rZIchi1, rZIchi2;
+  std::string rZSize, rZHanare, rZStyle, rZGaso;
+
+  // 座標変換系
+  bool rSokuKei = true, rSuuKei = false;
+  std::string eXInOrg, eYInOrg, eZInOrg;
+  std::string eXout, eYout, eZout;
+  std::string eAngleDo;
+  ComboBox cScale;
+
+  // 入力単位, 作図単位
+  bool rInmm = false, rInm = true;
+  bool rOutmm = false, rOutm = true;
+
+  // 面積値
+  bool RadioButton1 = true, RadioButton2 = false;
+  ComboBox CCoordRound, CCalcRound, CMensekiRound;
+  std::string eGap;
+  bool CheckBox1 = false;  // 面積値後ろの単位(㎡)付
+
+  // Output name.
+  bool cOut = false;  // 保存
+  std::string outName;
+};
+
+// The controls as the window is designed, before anything is loaded: the pair
+// buttons and check boxes as drawn, the item lists of the position boxes and
+// of the scale box (its first item selected), empty edit texts and empty
+// rounding boxes.
+ControlValues DesignTimeControls();
+
+// Clears the three rounding boxes (items, selection and text, as clearing a
+// combo box does) and fills their lists: ten items in CCoordRound, nine in
+// CCalcRound and CMensekiRound.
+void FillRoundingCombos(ControlValues& c);
+
+}  // namespace kv

@@ -1,0 +1,465 @@
+// Settings file, profile text rules, control state rules and option gathering.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "platform/Shell.h"
+#include "shell/ControlValues.h"
+#include "shell/GatherOptions.h"
+#include "shell/IniFile.h"
+#include "shell/Settings.h"
+#include "text/Errors.h"
+#include "text/File.h"
+#include "text/Literals.h"
+
+namespace kv {
+namespace {
+
+// UTF-8 source text to code page 932 bytes.
+std::string J(const std::string& utf8) {
+  std::string out;
+  EXPECT_TRUE(Utf8ToCp932(utf8, out)) << utf8;
+  return out;
+}
+
+// Lines joined with CR LF, each line ended, converted to code page 932.
+std::string FileOf(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) s += J(l) + "\r\n";
+  return s;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kavrel_settings_" + std::to_string(stamp) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::FILE* f = OpenFile(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  static std::string ReadBytes(const std::string& path) {
+    std::string out;
+    std::FILE* f = OpenFile(path, "rb");
+    if (!f) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+  }
+  // The window at start: design, rounding boxes filled, settings loaded.
+  ControlValues Started(const std::string& path, std::string& seed) {
+    ControlValues c = DesignTimeControls();
+    FillRoundingCombos(c);
+    LoadSettings(path, c, seed);
+    return c;
+  }
+
+  std::filesystem::path dir_;
+};
+
+// --- Control state rules -------------------------------------------------
+
+TEST(ComboBoxTest, SelectComboIndexFollowsTheComboBoxRules) {
+  struct Case {
+    int startIndex;
+    const char* startText;
+    int index;
+    int wantIndex;
+    const char* wantText;
+  } cases[] = {
+      {-1, "typed", -1, -1, "typed"},  // no selection, -1: unchanged
+      {1, "b", -1, -1, ""},            // selection cleared
+      {-1, "typed", 2, 2, "c"},        // item text replaces the text
+      {-1, "typed", 3, -1, ""},        // outside the list: nothing selected
+      {0, "a", 99, -1, ""},
+      {-1, "typed", -5, -1, ""},
+  };
+  for (const Case& k : cases) {
+    ComboBox b{{"a", "b", "c"}, k.startIndex, k.startText};
+    SelectComboIndex(b, k.index);
+    EXPECT_EQ(b.itemIndex, k.wantIndex) << k.startIndex << " " << k.index;
+    EXPECT_EQ(b.text, k.wantText) << k.startIndex << " " << k.index;
+  }
+}
+
+TEST(ComboBoxTest, RadioPairAndItemLists) {
+  bool a = false, b = true;
+  SetRadio(a, b, false);
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(b);  // unchecking leaves the partner
+  SetRadio(a, b, true);
+  EXPECT_TRUE(a);
+  EXPECT_FALSE(b);
+
+  ControlValues c = DesignTimeControls();
+  ASSERT_EQ(c.cTNIchi2.items.size(), 9u);
+  EXPECT_EQ(c.cTNIchi2.items[2], J("左下"));
+  EXPECT_EQ(c.cTNIchi2.items[8], "");
+  EXPECT_EQ(c.rZIchi1.items, c.cTNIchi1.items);
+  EXPECT_EQ(c.cScale.items.size(), 12u);
+  EXPECT_EQ(c.cScale.itemIndex, 0);
+  EXPECT_EQ(c.cScale.text, "1");
+  EXPECT_TRUE(c.rInm && !c.rInmm && c.rOutm && !c.rOutmm && c.rSokuKei && c.c2D && c.cDXFext1 && !c.cDXFext2);
+
+  c.CCoordRound = ComboBox{{"x"}, 0, "x"};
+  FillRoundingCombos(c);
+  ASSERT_EQ(c.CCoordRound.items.size(), 10u);
+  ASSERT_EQ(c.CCalcRound.items.size(), 9u);
+  EXPECT_EQ(c.CMensekiRound.items, c.CCalcRound.items);
+  EXPECT_EQ(c.CCoordRound.items[0], J("変更無(有効桁内)"));
+  EXPECT_EQ(c.CCoordRound.items[1], J("整数止め"));
+  EXPECT_EQ(c.CCoordRound.items[9], J("少数点以下8位"));
+  EXPECT_EQ(c.CCalcRound.items[0], J("整数止め"));
+  EXPECT_EQ(c.CCalcRound.items[3], J("少数点以下3位"));
+  EXPECT_EQ(c.CCoordRound.itemIndex, -1);
+  EXPECT_EQ(c.CCoordRound.text, "");
+}
+
+// --- Profile text --------------------------------------------------------
+
+TEST(IniFileTest, ProfileIntegers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+  } cases[] = {
+      {"12", true, 12},           {"-1", true, -1},       {"+5", true, 5},
+      {"$10", true, 16},          {"0x1F", true, 31},     {"0X1f", true, 31},
+      {"-$10", true, -16},        {"$FFFFFFFF", true, -1}, {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},   {"$100000000", false, 0}, {"", false, 0},
+      {"$", false, 0},            {"0x", false, 0},       {"12a", false, 0},
+      {"1.0", false, 0},          {"yes", false, 0},      {"1 2", false, 0},
+  };
+  for (const Case& k : cases) {
+    int32_t v = 0;
+    EXPECT_EQ(ParseProfileInt(k.text, v), k.ok) << k.text;
+    if (k.ok) {
+      EXPECT_EQ(v, k.value) << k.text;
+    }
+  }
+}
+
+TEST(IniFileTest, NamesMatchAsciiCaseOnlyOutsideDoubleByteCharacters) {
+  // "フツペ" is "サイズ" with every second byte in lower case; "ゾ" ends in ']'.
+  IniText ini = ParseIniText(FileOf({"[Sec]", "フツペ=wrong", "サイズ=right", "[ゾ]", "K=v"}));
+  EXPECT_EQ(IniReadString(ini, "sEC", J("サイズ"), "def"), "right");
+  EXPECT_EQ(IniReadString(ini, J("ゾ"), "k", "def"), "v");
+}
+
+TEST(IniFileTest, WritesReplaceInPlaceAppendToSectionOrFile) {
+  IniText ini = ParseIniText("; note\r\n[A]\r\n  Key = old \r\nother=1\r\n\r\n[B]\r\nx=2\n[a]\r\nkey=dup");
+  IniWriteString(ini, "a", "KEY", "new");
+  IniWriteString(ini, "A", "added", "3");
+  IniWriteString(ini, "C", "k", "");
+  EXPECT_EQ(IniBytes(ini),
+            "; note\r\n[A]\r\nKey=new\r\nother=1\r\nadded=3\r\n\r\n[B]\r\nx=2\r\n[a]\r\nkey=dup\r\n"
+            "[C]\r\nk=\r\n");
+  EXPECT_EQ(IniReadString(ini, "C", "k", "def"), "");  // present but empty: not the default
+}
+
+TEST(IniFileTest, LongValuesAreCutAtACharacterBoundary) {
+  std::string value(2046, 'a');
+  value += J("あ");  // would end at byte 2048
+  IniText ini = ParseIniText("[s]\r\nk=" + value + "\r\n");
+  EXPECT_EQ(IniReadString(ini, "s", "k", ""), std::string(2046, 'a'));
+}
+
+// --- Settings file -------------------------------------------------------
+
+TEST_F(SettingsTest, FirstStartShowsTheDefaults) {
+  std::string seed;
+  ControlValues c = Started(PathOf("missing.Ini"), seed);
+  EXPECT_EQ(seed, "111D");
+
+  struct Text {
+    const char* control;
+    const std::string& actual;
+    std::string expected;
+  } texts[] = {
+      {"eTenSize", c.eTenSize, "0.5"},        {"eTenGaso", c.eTenGaso, J("筆界点")},
+      {"eTNSize", c.eTNSize, "1.2"},          {"eTNHanare", c.eTNHanare, "1.0"},
+      {"eTNStyle", c.eTNStyle, "Standard"},   {"eTenMeGaso", c.eTenMeGaso, J("筆界点名")},
+      {"eFudeGaso", c.eFudeGaso, J("筆")},    {"eChibanSize", c.eChibanSize, "2.0"},
+      {"eChibanStyle", c.eChibanStyle, "Standard"}, {"eChibanGaso", c.eChibanGaso, J("地番")},
+      {"rZSize", c.rZSize, "1.5"},            {"rZHanare", c.rZHanare, "1.0"},
+      {"rZStyle", c.rZStyle, "Standard"},     {"rZGaso", c.rZGaso, J("Z値")},
+      {"eXInOrg", c.eXInOrg, "0.0"},          {"eYInOrg", c.eYInOrg, "0.0"},
+      {"eZInOrg", c.eZInOrg, "0.0"},          {"eAngleDo", c.eAngleDo, "0.0"},
+      {"eXout", c.eXout, "0.0"},              {"eYout", c.eYout, "0.0"},
+      {"eZout", c.eZout, "0.0"},              {"cScale", c.cScale.text, "1"},
+      {"outName", c.outName, ""},             {"eGap", c.eGap, "1"},
+      {"cTNIchi1", c.cTNIchi1.text, J("上")}, {"cTNIchi2", c.cTNIchi2.text, J("左下")},
+      {"rZIchi1", c.rZIchi1.text, J("下")},   {"rZIchi2", c.rZIchi2.text, J("左上")},
+      {"CCoordRound", c.CCoordRound.text, ""}, {"CCalcRound", c.CCalcRound.text, ""},
+      {"CMensekiRound", c.CMensekiRound.text, ""},
+  };
+  for (const Text& t : texts) EXPECT_EQ(t.actual, t.expected) << t.control;
+
+  EXPECT_EQ(c.cTNIchi1.itemIndex, 0);
+  EXPECT_EQ(c.cTNIchi2.itemIndex, 2);
+  EXPECT_EQ(c.rZIchi1.itemIndex, 1);
+  EXPECT_EQ(c.rZIchi2.itemIndex, 4);
+  EXPECT_EQ(c.CCoordRound.itemIndex, -1);
+  EXPECT_EQ(c.CCalcRound.itemIndex, -1);
+  EXPECT_EQ(c.CMensekiRound.itemIndex, -1);
+  EXPECT_TRUE(c.rTen1 && c.rTN1 && c.rFude1 && c.rChiban1 && c.rZ1 && c.CheckBox1);
+  EXPECT_FALSE(c.cOut);
+  EXPECT_FALSE(c.RadioButton1);  // neither 表示 ...
+  EXPECT_FALSE(c.RadioButton2);  // ... nor 非表示
+}
+
+TEST_F(SettingsTest, HandEditedFileIsReadAsTheProfileFunctionsReadIt) {
+  const std::string path = PathOf("edited.Ini");
+  WriteBytes(path, FileOf({
+                       "; kept by hand",
+                       "[ハンドル]",
+                       "ヘキサ=2000",
+                       "[筆界点名]",
+                       "形状２ = 8",
+                       "  サイズ  =  \"2.5\"  ",
+                       "スタイル='Mincho",
+                       "[筆界点]",
+                       "有無=0",
+                       "サイズ=0.7",
+                       "サイズ=0.9",
+                       "[z値]",
+                       "形状１=$3",
+                       "形状２=0x5",
+                       "画層名",
+                       "[筆界]",
+                       "有無=$0",
+                       "[面積値]",
+                       "表示=yes",
+                       "座標値丸め=少数点以下3位",
+                       "面積値=整数止め",
+                       "面積値数=1",
+                       "単位表示=zz",
+                       "[計算値]",
+                       "座標値丸め=typed",
+                       "座標値丸め数=42",
+                       "[筆界点]",
+                       "画層名=second section is not read",
+                   }));
+  std::string seed;
+  ControlValues c = Started(path, seed);
+
+  EXPECT_EQ(seed, "2000");
+  EXPECT_EQ(c.cTNIchi2.itemIndex, 8);  // the empty ninth item
+  EXPECT_EQ(c.cTNIchi2.text, "");
+  EXPECT_EQ(c.eTNSize, "2.5");          // blanks and one pair of quotes removed
+  EXPECT_EQ(c.eTNStyle, "'Mincho");     // unmatched quote kept
+  EXPECT_FALSE(c.rTen1);
+  EXPECT_FALSE(c.rTen2);                // the second button is not touched
+  EXPECT_EQ(c.eTenSize, "0.7");         // first occurrence wins
+  EXPECT_EQ(c.eTenGaso, J("筆界点"));   // only the first section of a name counts
+  EXPECT_EQ(c.rZIchi1.itemIndex, 3);    // "z値" matches "Z値"; "$3" is hexadecimal
+  EXPECT_EQ(c.rZIchi1.text, J("右"));
+  EXPECT_EQ(c.rZIchi2.itemIndex, 5);
+  EXPECT_EQ(c.rZGaso, J("Z値"));        // a key without '=' gives the default
+  EXPECT_FALSE(c.rFude1);
+  EXPECT_FALSE(c.RadioButton1);         // not an integer: default false
+  EXPECT_TRUE(c.CheckBox1);             // not an integer: default true
+  EXPECT_EQ(c.CCoordRound.itemIndex, -1);  // text without index key: shown, nothing selected
+  EXPECT_EQ(c.CCoordRound.text, J("少数点以下3位"));
+  EXPECT_EQ(c.CMensekiRound.itemIndex, 1);
+  EXPECT_EQ(c.CMensekiRound.text, J("少数点以下1位"));  // the item's text replaces the text read
+  EXPECT_EQ(c.CCalcRound.itemIndex, -1);  // outside the list: nothing selected
+  EXPECT_EQ(c.CCalcRound.text, "");
+}
+
+// What a save writes into a file that did not exist.
+const std::initializer_list<const char*> kFirstSave = {
+    "[筆界点]", "有無=1", "サイズ=0.5", "画層名=筆界点",
+    "[筆界点名]", "有無=1", "形状１=0", "形状２=2", "サイズ=1.2", "離れ=1.0", "スタイル=Standard", "画層名=筆界点名",
+    "[筆界]", "有無=1", "画層名=筆",
+    "[地番]", "有無=1", "サイズ=2.0", "スタイル=Standard", "画層名=地番",
+    "[Z値]", "有無=1", "形状１=1", "形状２=4", "サイズ=1.5", "離れ=1.0", "スタイル=Standard", "画層名=Z値",
+    "[変換元]", "X=0.0", "Y=0.0", "Z=0.0", "回転角度=0.0",
+    "[変換先]", "X=0.0", "Y=0.0", "Z=0.0", "縮尺=1", "添付=0", "名前=",
+    "[面積値]", "表示=0", "座標値丸め=", "面積値=", "単位表示=1", "座標値丸め数=-1", "面積値数=-1",
+    "地番位置からのギャップ=1",
+    "[計算値]", "座標値丸め=", "座標値丸め数=-1",
+};
+
+TEST_F(SettingsTest, SaveFromNothingWritesTheSectionsInOrderAndIsStable) {
+  const std::string path = PathOf("Kavrel.Ini");
+  std::string seed;
+  ControlValues c = Started(path, seed);
+  SaveSettings(path, c);
+  const std::string first = ReadBytes(path);
+  EXPECT_EQ(first, FileOf(kFirstSave));
+
+  SaveSettings(path, c);
+  EXPECT_EQ(ReadBytes(path), first);
+  EXPECT_FALSE(FileExists(path + ".tmp"));
+
+  // Read back, the file gives the same controls.
+  ControlValues again = Started(path, seed);
+  SaveSettings(path, again);
+  EXPECT_EQ(ReadBytes(path), first);
+}
+
+TEST_F(SettingsTest, SaveKeepsForeignLinesAndTheHandleSeed) {
+  const std::string path = PathOf("edited.Ini");
+  WriteBytes(path, FileOf({"; mine", "[ハンドル]", "ヘキサ=2000", "[筆界点]", " サイズ = 0.7 ", "extra=keep", "",
+                           "[Other]", "a=b"}));
+  std::string seed;
+  ControlValues c = Started(path, seed);
+  c.eTenSize = "0.8";
+  SaveSettings(path, c);
+  const std::string kept = FileOf({"; mine", "[ハンドル]", "ヘキサ=2000", "[筆界点]", "サイズ=0.8", "extra=keep",
+                                   "有無=1", "画層名=筆界点", "", "[Other]", "a=b", "[筆界点名]"});
+  EXPECT_EQ(ReadBytes(path).substr(0, kept.size()), kept);
+  LoadSettings(path, c, seed);
+  EXPECT_EQ(seed, "2000");
+}
+
+TEST_F(SettingsTest, SaveToAnUnwritablePathStopsTheRun) {
+  const std::string path = PathOf("no_such_folder") + "/Kavrel.Ini";
+  std::string seed;
+  ControlValues c = Started(path, seed);
+  try {
+    SaveSettings(path, c);
+    FAIL() << "no error";
+  } catch (const RunStopped& e) {
+    EXPECT_EQ(std::string(e.what()), path + J(" に書き込めません"));
+  }
+}
+
+TEST_F(SettingsTest, CreateFoldersMakesMissingParents) {
+  const std::string nested = PathOf(".") + "/" + J("設定") + "/a/b/";
+  EXPECT_TRUE(CreateFolders(nested));
+  EXPECT_TRUE(CreateFolders(nested));  // already there
+  SaveSettings(nested + "Kavrel.Ini", DesignTimeControls());
+  EXPECT_TRUE(FileExists(nested + "Kavrel.Ini"));
+}
+
+TEST(ShellTest, FoldersEndInASeparator) {
+  std::string folder = SettingsFolder();
+  if (!folder.empty()) {
+    EXPECT_TRUE(folder.back() == '/' || folder.back() == '\\') << folder;
+    EXPECT_EQ(folder.substr(folder.size() - 7, 6), "Kavrel");
+  }
+  std::string exe = ExecutableFolder();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_TRUE(exe.back() == '/' || exe.back() == '\\');
+  EXPECT_EQ(ExecutableName().rfind("kavrel_unit_tests", 0), 0u) << ExecutableName();
+  EXPECT_EQ(SettingsFilePath("F/"), "F/Kavrel.Ini");
+}
+
+// --- Option gathering ----------------------------------------------------
+
+class GatherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c = DesignTimeControls();
+    FillRoundingCombos(c);
+    std::string seed;
+    LoadSettings("", c, seed);  // no file: the first-start values
+  }
+  ControlValues c;
+  ConversionOptions o;
+};
+
+TEST_F(GatherTest, FirstStartControlsGiveTheirOptions) {
+  c.eAngleDo = "";
+  c.eXInOrg = "12.5abc";  // lenient: the number at the start
+  c.eGap = " 7";
+  c.eTenGaso = " layer ";
+  o.OutputName = "kept";
+  GatherOptions(c, o);
+  EXPECT_EQ(o.RotationDeg, 0.0);
+  EXPECT_EQ(o.InOriginX, 12.5);
+  EXPECT_EQ(o.AreaGap, 7);
+  EXPECT_EQ(o.PointLayer, " layer ");  // as typed
+  EXPECT_EQ(o.OutputName, "kept");     // not decided here
+  EXPECT_EQ(o.PointSize, 0.5);
+  EXPECT_EQ(o.NameSize, 1.2);
+  EXPECT_EQ(o.LotSize, 2.0);
+  EXPECT_EQ(o.ZSize, 1.5);
+  EXPECT_EQ(o.NameSide, 0);
+  EXPECT_EQ(o.NameAlign, 2);
+  EXPECT_EQ(o.ZSide, 1);
+  EXPECT_EQ(o.ZAlign, 4);
+  EXPECT_EQ(o.CoordRounding, -1);
+  EXPECT_EQ(o.CalcRounding, -1);
+  EXPECT_EQ(o.AreaRounding, -1);
+  EXPECT_FALSE(o.ShowArea);
+  EXPECT_TRUE(o.AreaUnitSuffix);
+  EXPECT_TRUE(o.SurveyAxes);
+  EXPECT_EQ(o.UnitExponent, 1);
+  EXPECT_EQ(o.NameLayer, J("筆界点名"));
+  EXPECT_EQ(o.ZLayer, J("Z値"));
+  EXPECT_EQ(o.LotStyle, "Standard");
+}
+
+TEST_F(GatherTest, GapIsOneWhenNotAnInteger) {
+  for (const char* text : {"x", "$2", "", "1.5", "0x3"}) {
+    c.eGap = text;
+    GatherOptions(c, o);
+    EXPECT_EQ(o.AreaGap, 1) << text;
+  }
+}
+
+TEST_F(GatherTest, UnitExponentFromTheUnitPairs) {
+  struct Case {
+    bool inMm, outMm;
+    int exponent;
+  } cases[] = {{true, true, 1}, {true, false, -3}, {false, true, 3}, {false, false, 1}};
+  for (const Case& k : cases) {
+    SetRadio(k.inMm ? c.rInmm : c.rInm, k.inMm ? c.rInm : c.rInmm, true);
+    SetRadio(k.outMm ? c.rOutmm : c.rOutm, k.outMm ? c.rOutm : c.rOutmm, true);
+    GatherOptions(c, o);
+    EXPECT_EQ(o.UnitExponent, k.exponent) << k.inMm << k.outMm;
+  }
+}
+
+TEST_F(GatherTest, ItemIndexesArePassedUnchanged) {
+  c.cTNIchi1.itemIndex = -1;
+  c.rZIchi2.itemIndex = 8;
+  c.CMensekiRound.itemIndex = 5;
+  GatherOptions(c, o);
+  EXPECT_EQ(o.NameSide, -1);
+  EXPECT_EQ(o.ZAlign, 8);
+  EXPECT_EQ(o.AreaRounding, 5);
+}
+
+TEST_F(GatherTest, FirstStrictRealThatIsNotANumberStopsTheRun) {
+  c.eTenSize = "abc";
+  c.eTNSize = "def";
+  c.eAngleDo = "30";
+  try {
+    GatherOptions(c, o);
+    FAIL() << "no error";
+  } catch (const RunStopped& e) {
+    EXPECT_EQ(std::string(e.what()), J("'abc' は浮動小数点数ではありません"));
+  }
+  EXPECT_EQ(o.RotationDeg, 30.0);  // filled before the failing field
+
+  c.eTenSize = "0.5";
+  c.rZHanare = "1,0";
+  EXPECT_THROW(GatherOptions(c, o), RunStopped);
+}
+
+}  // namespace
+}  // namespace kv
