@@ -93,9 +93,10 @@ RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost
     c.cDXFext1 = req.groupLevel >= 1;
     c.cDXFext2 = req.groupLevel == 2;
   }
-  if (req.axes >= 0) SetRadio(c.rSokuKei, c.rSuuKei, req.axes == 1);
-  if (req.inputMm >= 0) SetRadio(c.rInmm, c.rInm, req.inputMm == 1);
-  if (req.drawingMm >= 0) SetRadio(c.rOutmm, c.rOutm, req.drawingMm == 1);
+  // Check the chosen button of each pair, as a click in the window would.
+  if (req.axes >= 0) req.axes ? SetRadio(c.rSokuKei, c.rSuuKei, true) : SetRadio(c.rSuuKei, c.rSokuKei, true);
+  if (req.inputMm >= 0) req.inputMm ? SetRadio(c.rInmm, c.rInm, true) : SetRadio(c.rInm, c.rInmm, true);
+  if (req.drawingMm >= 0) req.drawingMm ? SetRadio(c.rOutmm, c.rOutm, true) : SetRadio(c.rOutm, c.rOutmm, true);
   if (req.lines2D >= 0) c.c2D = req.lines2D == 1;
   c.cOut = true;
   c.outName = req.outputFile.empty() ? ChangeExtension(req.simaFile, ".dxf") : req.outputFile;
