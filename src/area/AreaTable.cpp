@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "area/nMen.h"
+#include "text/Errors.h"
+#include "text/FixedPoint.h"
+#include "text/LineWriter.h"
+#include "text/Literals.h"
+
+// The report section of one parcel: every line with its texts and widths.
+// Widths count bytes of code page 932 text; a field never cuts its content.
+
+namespace kv {
+
+namespace {
+
+// `text` right-aligned in `width` bytes ("%*s").
+void Pad(std::string& out, std::string_view text, int width) {
+  if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
+  out.append(text);
+}
+
+void PadInt(std::string& out, int32_t value, int width) { Pad(out, std::to_string(value), width); }
+
+// "%5d%3d%3d"
+void PadAngle(std::string& out, const ShownAngle& a) {
+  PadInt(out, a.degrees, 5);
+  PadInt(out, a.minutes, 3);
+  PadInt(out, a.seconds, 3);
+}
+
+std::string Cat(std::string_view a, std::string_view b, std::string_view c = {}) {
+  std::string s(a);
+  s.append(b);
+  s.append(c);
+  return s;
+}
+
+std::string Repeat(char c, int count) { return std::string(count, c); }
+
+void MachineAreaLines(std::vector<std::string>& lines, const std::string& machineArea) {
+  lines.push_back(Cat(Repeat(' ', 28), lit::kAreaMachine, machineArea) + Cat(" ", lit::kAreaSquareMetre, " "));
+  lines.push_back(Repeat(' ', 27) + Repeat('-', 29));
+}
+
+}  // namespace
+
+void CheckAreaOptions(const ConversionOptions& options) {
+  if (!options.ShowArea) return;
+  const struct {
+    int index;
+    size_t items;
+    std::string_view label;
+  } boxes[] = {
+      {options.CoordRounding, CoordRoundingItems().size(), lit::kBoxCoordRound},
+      {options.CalcRounding, CalcRoundingItems().size(), lit::kBoxCalcRound},
+      {options.AreaRounding, AreaRoundingItems().size(), lit::kBoxAreaRound},
+  };
+  std::string named;
+  for (const auto& box : boxes) {
+    if (box.index >= 0 && static_cast<size_t>(box.index) < box.items) continue;
+    if (!named.empty()) named.append(lit::kListComma);
+    named.append(Cat(lit::kQuoteOpen, box.label, lit::kQuoteClose));
+  }
+  if (!named.empty()) throw RunStopped(named + std::string(lit::kBoxUnselected));
+}
+
+void WidenAreaColumns(AreaColumnWidths& widths, const AreaSection& section) {
+  auto widen = [](int& width, const std::string& text) { width = std::max(width, static_cast<int>(text.size())); };
+  for (const AreaRow& row : section.rows) {
+    widen(widths.XWidth, row.x);
+    widen(widths.XDiffWidth, row.dx);
+    widen(widths.YWidth, row.y);
+    widen(widths.YDiffWidth, row.dy);
+    widen(widths.XDiffYWidth, row.p1);
+    widen(widths.XYDiffWidth, row.p2);
+  }
+}
+
+std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumnWidths& w) {
+  std::vector<std::string> lines;
+  lines.reserve(s.rows.size() + s.arcs.size() + 16);
+  lines.push_back(Cat(lit::kAreaLot, "   [ ", s.key) + " ]");
+  lines.push_back(Repeat('-', 69));
+
+  std::string line;
+  Pad(line, lit::kAreaPointNumber, 4);
+  line += ' ';
+  Pad(line, Cat(" ", lit::kAreaPointName, " "), w.NameWidth + 2);
+  line += ' ';
+  Pad(line, lit::kAreaXCoord, w.XWidth);
+  line += ' ';
+  Pad(line, "X(i+1)-X(i-1)", w.XDiffWidth);
+  line += ' ';
+  Pad(line, lit::kAreaYCoord, w.YWidth);
+  line += ' ';
+  Pad(line, "Y(i+1)-Y(i-1)", w.YDiffWidth);
+  line += ' ';
+  Pad(line, "X(i+1)-X(i-1) * Y(i)", w.XDiffYWidth);
+  line += ' ';
+  Pad(line, "X(i) * Y(i+1)-Y(i-1)", w.XYDiffWidth);
+  line += ' ';
+  Pad(line, lit::kAreaDirection, 9);
+  line += "  ";
+  Pad(line, lit::kAreaIncluded, 9);
+  line += ' ';
+  Pad(line, lit::kAreaSideLength, 9);
+  lines.push_back(std::move(line));
+
+  int number = 0;
+  for (const AreaRow& row : s.rows) {
+    line.clear();
+    PadInt(line, ++number, 4);
+    line += " [";
+    Pad(line, row.name, w.NameWidth);
+    line += "] ";
+    Pad(line, row.x, w.XWidth);
+    line += ' ';
+    Pad(line, row.dx, w.XDiffWidth);
+    line += ' ';
+    Pad(line, row.y, w.YWidth);
+    line += ' ';
+    Pad(line, row.dy, w.YDiffWidth);
+    line += ' ';
+    Pad(line, row.p1, w.XDiffYWidth);
+    line += ' ';
+    Pad(line, row.p2, w.XYDiffWidth);
+    PadAngle(line, row.direction);
+    PadAngle(line, row.included);
+    AppendFixed(line, row.length, 9, 3);
+    lines.push_back(line);
+  }
+
+  // The sums end where the rows' product columns begin.
+  const int lead = w.NameWidth + w.XWidth + w.XDiffWidth + w.YWidth + w.YDiffWidth + 11;
+  line.clear();
+  Pad(line, Cat(lit::kAreaDouble, " "), lead);
+  line += ' ';
+  Pad(line, s.s1, w.XDiffYWidth);
+  line += ' ';
+  Pad(line, s.s2, w.XYDiffWidth);
+  line += Repeat(' ', 22);
+  AppendFixed(line, s.perimeter, 9, 3);
+  lines.push_back(line);
+
+  line.clear();
+  Pad(line, Cat("  ", lit::kAreaArea, " "), lead);
+  line += ' ';
+  Pad(line, s.a1, w.XDiffYWidth);
+  line += ' ';
+  Pad(line, s.a2, w.XYDiffWidth);
+  lines.push_back(line);
+
+  lines.push_back(Repeat('-', 56));
+  MachineAreaLines(lines, s.polygonMachineArea);
+  if (s.arcs.empty()) return lines;
+
+  line.clear();
+  Pad(line, Cat(" ", lit::kAreaArcStart, " "), w.NameWidth + 2);
+  Pad(line, Cat(" ", lit::kAreaArcEnd, " "), w.NameWidth + 2);
+  line += Repeat(' ', 5);
+  line += lit::kAreaArcColumns;
+  Pad(line, Cat(" ", lit::kAreaArea, " "), w.XDiffYWidth + 2);
+  lines.push_back(line);
+
+  for (const AreaArcRow& arc : s.arcs) {
+    line.clear();
+    line += '[';
+    Pad(line, arc.startName, w.NameWidth);
+    line += "] [";
+    Pad(line, arc.endName, w.NameWidth);
+    line += "] ";
+    AppendFixed(line, arc.radius, 8, 3);
+    line += "  ";
+    AppendFixed(line, arc.chord, 9, 3);
+    line += ' ';
+    PadAngle(line, arc.centralAngle);
+    line += ' ';
+    PadAngle(line, arc.halfAngle);
+    for (long double value : {arc.tangent, arc.secant, arc.curve, arc.height}) {
+      line += ' ';
+      AppendFixed(line, value, 9, 3);
+    }
+    line += ' ';
+    Pad(line, arc.segmentText, w.XDiffYWidth);
+    lines.push_back(line);
+  }
+
+  line.clear();
+  Pad(line, Cat(lit::kAreaSegmentSubtotal, " "), 2 * w.NameWidth + 89);
+  line += ' ';
+  Pad(line, s.subtotal, w.XDiffYWidth);
+  lines.push_back(line);
+
+  lines.push_back(Repeat('-', 56));
+  lines.push_back(Repeat(' ', 36) + s.total);
+  MachineAreaLines(lines, s.machineArea);
+  lines.push_back(Repeat('-', 70));
+  return lines;
+}
+
+std::string WriteAreaTable(const std::string& areaFilePath, const std::string& key,
+                           const ConversionOptions& options, const PointLookup& lookup) {
+  LineWriter file;
+  file.Create(areaFilePath, /*append=*/true);
+  const AreaSection section = ComputeParcelArea(key, options, lookup);
+  AreaColumnWidths& widths = TheAreaState().widths;
+  WidenAreaColumns(widths, section);
+  for (const std::string& line : AreaSectionLines(section, widths)) file.Line(line);
+  file.Close();
+
+  std::string areaText = section.machineArea;
+  if (options.AreaUnitSuffix) areaText.append(lit::kAreaSquareMetre);
+  return areaText;
+}
+
+}  // namespace kv

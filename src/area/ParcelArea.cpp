@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "area/nMen.h"
+#include "text/Fields.h"
+
+// The area of one parcel by the coordinate method. Every intermediate value
+// is written at its chosen rounding and read back from that text before the
+// next step uses it, so the table shows what was computed with.
+
+namespace kv {
+
+namespace {
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+
+// A coordinate or difference at its rounding, trimmed, and its value.
+long double RoundedCoordinate(int coordRounding, int decimals, long double value, std::string* text) {
+  std::string t = Trim(FormatCoordinate(coordRounding, decimals, value));
+  const long double v = TextValue(t);
+  if (text) *text = std::move(t);
+  return v;
+}
+
+struct TablePoint {
+  long double x = 0, y = 0;
+  int decimalsX = 0, decimalsY = 0;
+};
+
+// The point in table axes: with survey axes the table X is the drawing y.
+TablePoint ToTable(const AreaPoint& p, bool surveyAxes) {
+  if (surveyAxes) return {p.y, p.x, p.decimalsY, p.decimalsX};
+  return {p.x, p.y, p.decimalsX, p.decimalsY};
+}
+
+std::string ArcPointName(const AreaPoint& p, int32_t number) {
+  return Trim(p.name).empty() ? std::to_string(number) : p.name;
+}
+
+}  // namespace
+
+AreaState& TheAreaState() {
+  static AreaState state;
+  return state;
+}
+
+void ResetAreaColumnWidths() { TheAreaState().widths = AreaColumnWidths{}; }
+
+void WidenNameWidth(int bytes) {
+  int& w = TheAreaState().widths.NameWidth;
+  w = std::max(w, bytes);
+}
+
+void ResetParcelArea() {
+  TheAreaState().vertices.clear();
+  TheAreaState().arcs.clear();
+}
+
+void AddParcelVertex(int32_t number, long double x, long double y, const ConversionOptions& options) {
+  if (options.SurveyAxes)
+    TheAreaState().vertices.push_back({number, y, x});
+  else
+    TheAreaState().vertices.push_back({number, x, y});
+}
+
+void AddParcelArc(int32_t from, int32_t to, long double radius, long double halfChord, long double angle) {
+  // Radius 0, or shorter than half the chord: the side is drawn straight, and
+  // it is a straight side of the area as well.
+  if (!std::isfinite(radius) || radius == 0 || std::fabs(radius) < halfChord) return;
+  TheAreaState().arcs.push_back({from, to, radius, halfChord, angle});
+}
+
+AreaSection ComputeParcelArea(const std::string& key, const ConversionOptions& options,
+                              const PointLookup& lookup) {
+  AreaState& state = TheAreaState();
+  std::vector<ParcelVertex>& v = state.vertices;
+  const int coordRounding = options.CoordRounding;
+  const int calc = options.CalcRounding;
+  AreaSection section;
+  section.key = key;
+
+  // The ring is closed by a copy of the first vertex unless the last repeats it.
+  if (!v.empty() && v.back().number != v.front().number) v.push_back(v.front());
+  const size_t n = v.size();
+
+  // Coordinates taken again from the point table, rounded for the table.
+  std::vector<AreaPoint> points(n);
+  std::vector<TablePoint> table(n);
+  std::vector<std::string> xText(n), yText(n);
+  for (size_t i = 0; i < n; ++i) {
+    points[i] = lookup(v[i].number);
+    table[i] = ToTable(points[i], options.SurveyAxes);
+    v[i].tableX = RoundedCoordinate(coordRounding, table[i].decimalsX, table[i].x, &xText[i]);
+    v[i].tableY = RoundedCoordinate(coordRounding, table[i].decimalsY, table[i].y, &yText[i]);
+  }
+
+  // One row per vertex but the closing one.
+  long double s1 = 0, s2 = 0;
+  const size_t rows = n == 0 ? 0 : n - 1;
+  section.rows.reserve(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    const size_t p = i == 0 ? n - 2 : i - 1;
+    const size_t q = i + 1;
+    const long double x = v[i].tableX, y = v[i].tableY;
+    AreaRow row;
+    row.name = points[i].name;
+    row.x = xText[i];
+    row.y = yText[i];
+    const long double dx = RoundedCoordinate(coordRounding, table[i].decimalsX, v[q].tableX - v[p].tableX, &row.dx);
+    const long double dy = RoundedCoordinate(coordRounding, table[i].decimalsY, v[q].tableY - v[p].tableY, &row.dy);
+    const long double p1 = dx * y;
+    const long double p2 = x * dy;
+    row.p1 = Trim(FormatCalculated(calc, p1));
+    row.p2 = Trim(FormatCalculated(calc, p2));
+    s1 += p1;
+    s2 += p2;
+
+    row.length = std::nearbyint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000) / 1000;
+    section.perimeter += row.length;
+
+    const long double next = WholeSecondDegrees(DirectionAngle(v[q].tableX - x, v[q].tableY - y), &row.direction);
+    const long double prev = WholeSecondDegrees(DirectionAngle(v[p].tableX - x, v[p].tableY - y), nullptr);
+    long double beta = next - prev;
+    if (beta < 0) beta += 360;
+    if (beta >= 360) beta -= 360;
+    row.included = ShowAngle(beta);
+    section.rows.push_back(std::move(row));
+  }
+
+  // The polygon: double areas, areas, and its machine area.
+  section.s1 = Trim(FormatCalculated(calc, s1));
+  section.s2 = Trim(FormatCalculated(calc, s2));
+  section.a1 = Trim(FormatCalculated(calc, std::fabs(s1 / 2)));
+  section.a2 = Trim(FormatCalculated(calc, std::fabs(s2 / 2)));
+  const long double area = TextValue(section.a1);
+  section.polygonMachineArea = FormatArea(options.AreaRounding, area);
+  section.machineArea = section.polygonMachineArea;
+  if (state.arcs.empty()) return section;
+
+  // Arc sides: a positive radius adds its circular segment, a negative one
+  // takes it away, whichever way round the parcel runs.
+  long double segments = 0;
+  for (const ParcelArc& arc : state.arcs) {
+    AreaArcRow row;
+    const AreaPoint a = lookup(arc.from), b = lookup(arc.to);
+    row.startName = ArcPointName(a, arc.from);
+    row.endName = ArcPointName(b, arc.to);
+    const TablePoint ta = ToTable(a, options.SurveyAxes), tb = ToTable(b, options.SurveyAxes);
+    const long double xa = RoundedCoordinate(coordRounding, ta.decimalsX, ta.x, nullptr);
+    const long double ya = RoundedCoordinate(coordRounding, ta.decimalsY, ta.y, nullptr);
+    const long double xb = RoundedCoordinate(coordRounding, tb.decimalsX, tb.x, nullptr);
+    const long double yb = RoundedCoordinate(coordRounding, tb.decimalsY, tb.y, nullptr);
+    const long double r = arc.radius;
+    row.radius = r;
+    row.chord = std::sqrt((xb - xa) * (xb - xa) + (yb - ya) * (yb - ya));
+    // The arc was accepted against its drawn chord; a chord lengthened by the
+    // rounding of the table's coordinates past the diameter is a half circle.
+    const long double ratio = std::min(row.chord / (2 * std::fabs(r)), 1.0L);
+    const long double half = std::asin(ratio);
+    const long double ia = 2 * half;
+    WholeSecondDegrees(ia, &row.centralAngle);
+    WholeSecondDegrees(half, &row.halfAngle);
+    row.tangent = std::tan(half) * r;
+    row.secant = (1 / std::cos(half) - 1) * r;
+    row.curve = r * ia;
+    row.height = std::cos(half) * r;
+    const long double g = r * r * (ia - std::sin(ia)) / 2;
+    row.segment = r >= 0 ? g : -g;
+    row.segmentText = FormatCalculated(calc, row.segment);
+    segments += row.segment;
+    section.arcs.push_back(std::move(row));
+  }
+  section.subtotal = FormatCalculated(calc, segments);
+  const long double total = TextValue(section.subtotal) + area;
+  section.total = FormatArea(calc, total);
+  section.machineArea = FormatArea(options.AreaRounding, total);
+  return section;
+}
+
+}  // namespace kv

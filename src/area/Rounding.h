@@ -1,0 +1,79 @@
+// The rounding choices of the area table and its number formats: coordinates,
+// calculated values, cut-down areas, degrees-minutes-seconds and small helpers.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// The items of the three digit boxes, as code page 932 texts, in list order.
+// The coordinate box (座標値表示桁数) has ten; the calculation box
+// (面積値計算桁数) and the area box (面積値表示桁数) share the other nine.
+const std::vector<std::string_view>& CoordRoundingItems();
+const std::vector<std::string_view>& CalcRoundingItems();
+inline const std::vector<std::string_view>& AreaRoundingItems() { return CalcRoundingItems(); }
+
+// The decimals a coordinate is written with: its own `decimals` for item 0
+// ("変更無(有効桁内)"), otherwise the item index less one. Every formatter
+// here works with 0 to 8 decimals; a k outside that range is clamped into it
+// (a point with more than 8 decimals of its own is written with 8).
+int CoordinateDecimals(int coordRounding, int decimals);
+
+// A coordinate or coordinate difference at CoordinateDecimals(...) decimals:
+// halves away from zero for 0 to 7 decimals, to the even neighbour at 8.
+// Right-aligned in 11 + k bytes, untrimmed.
+std::string FormatCoordinate(int coordRounding, int decimals, long double value);
+// A product, sum or area at k decimals, rounded on the magnitude with ties to
+// even and the sign restored. Right-aligned in 11 + k bytes, untrimmed.
+std::string FormatCalculated(int k, long double value);
+// An area cut down to the k-decimal step at or below it: from 3 decimals on a
+// positive value gets an allowance of 0.00001 of the last digit, a negative one
+// goes to the next lower step unless within 0.000001 of one. 11 + k bytes.
+std::string FormatArea(int k, long double value);
+
+// An angle in degrees split into sign, whole degrees and minutes, and seconds.
+// A bias of 1e-11 degree is added to the magnitude; seconds that would print
+// as 60.000 carry into the minutes, minutes of 60 into the degrees (no wrap).
+struct Dms {
+  char sign = ' ';  // '-' or ' '
+  int32_t degrees = 0;
+  int32_t minutes = 0;
+  long double seconds = 0;
+};
+Dms DegreesToDms(long double degrees);
+// |d| + m / 60 + s / 3600, negated when d < 0.
+long double DmsToDegrees(int32_t d, int32_t m, long double s);
+
+// An angle as the area table shows it: DegreesToDms, its seconds rounded to a
+// whole number (ties to even) with the carries of 60 seconds and 60 minutes,
+// and the degrees negated when the sign is '-'.
+struct ShownAngle {
+  int32_t degrees = 0;
+  int32_t minutes = 0;
+  int32_t seconds = 0;
+};
+ShownAngle ShowAngle(long double degrees);
+// A direction in radians brought into [0, 2*pi), then rounded to whole seconds
+// as shown, and returned in degrees (the value the included angle works with).
+long double WholeSecondDegrees(long double radians, ShownAngle* shown);
+
+int SignOf(long double value);
+// The angle of (dx, dy) from the first axis toward the second, in radians,
+// between -pi/2 and 3*pi/2; 0 for the null vector.
+long double DirectionAngle(long double dx, long double dy);
+long double PointDistance(long double x1, long double y1, long double x2, long double y2);
+long double MinReal(long double a, long double b);
+long double MaxReal(long double a, long double b);
+int32_t MaxInteger(int32_t a, int32_t b);
+void SwapReals(double& a, double& b);
+
+// Picture-driven writing; the one picture known is "00.000" (three decimals in
+// six bytes, blanks turned into '0'). Any other picture gives "".
+std::string FormatByPicture(std::string_view picture, long double value);
+
+// The value of a number text written by the formatters above, as an 80-bit real.
+long double TextValue(std::string_view text);
+
+}  // namespace kv

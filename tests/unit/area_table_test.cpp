@@ -1,0 +1,158 @@
+// The area table report: sections byte for byte against golden files (code
+// page 932, CR LF), column widths that grow from one parcel to the next, the
+// file appended and closed per parcel, and the area text returned.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "area/nMen.h"
+#include "area_test_support.h"
+#include "text/Errors.h"
+#include "text/Fields.h"
+#include "text/LineWriter.h"
+
+namespace {
+
+using areatest::Options;
+using areatest::PointBook;
+using areatest::ReadBytes;
+using areatest::Sjis;
+using areatest::TempFolder;
+
+class AreaTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kv::ResetAreaColumnWidths();
+    kv::ResetParcelArea();
+  }
+  // What the pass does while it reads the point records.
+  void Widen(const PointBook& book) {
+    for (const auto& [n, p] : book.points) kv::WidenNameWidth(static_cast<int>(kv::Trim(p.name).size()));
+  }
+  TempFolder temp;
+};
+
+// The square of side 10 in survey axes, with short names.
+PointBook SquareBook() {
+  PointBook book;
+  book.Add(1, 0, 0, 3, "K1");
+  book.Add(2, 10, 0, 3, "K2");
+  book.Add(3, 10, 10, 3, "K3");
+  book.Add(4, 0, 10, 3, "K4");
+  return book;
+}
+
+// A surveyed parcel in survey axes (drawing x east, y north), names of every
+// kind: Japanese, long, and one blank that the arc rows show by number.
+PointBook SurveyedBook() {
+  PointBook book;
+  book.Add(101, 12040.350L, -35210.125L, 3, Sjis("境界1"));
+  book.Add(102, 12045.918L, -35190.412L, 3, "KS-102");
+  book.Add(103, 12071.233L, -35185.007L, 3, Sjis("金属標103"));
+  book.Add(104, 12080.501L, -35202.664L, 3, "  ");
+  book.Add(105, 12066.014L, -35221.870L, 3, "105");
+  book.Add(106, 12049.772L, -35224.300L, 3, Sjis("コンクリート杭106"));
+  return book;
+}
+
+void FeedSurveyed(const PointBook& book, const kv::ConversionOptions& o) {
+  book.Feed({101, 102, 103, 104, 105, 106}, o);
+  kv::AddParcelArc(102, 103, 30, 1, 0);
+  kv::AddParcelArc(104, 105, -25, 1, 0);
+}
+
+TEST_F(AreaTable, SquareWithoutArcs) {
+  const PointBook book = SquareBook();
+  Widen(book);
+  const kv::ConversionOptions o = Options(0, 3, 2, /*survey=*/true);
+  book.Feed({1, 2, 3, 4}, o);
+  const std::string path = temp.File("square.txt");
+  const std::string text = kv::WriteAreaTable(path, "1-2", o, book.Lookup());
+  EXPECT_EQ(text, "       100.00\x87\x75");
+  areatest::ExpectGolden("square.txt", ReadBytes(path));
+}
+
+TEST_F(AreaTable, SurveyedParcelWithArcsOfBothSigns) {
+  const PointBook book = SurveyedBook();
+  Widen(book);
+  const kv::ConversionOptions o = Options(0, 3, 2, /*survey=*/true, /*suffix=*/false);
+  FeedSurveyed(book, o);
+  const std::string path = temp.File("arcs.txt");
+  const std::string text = kv::WriteAreaTable(path, Sjis("123番4"), o, book.Lookup());
+  EXPECT_EQ(text.find('\x87'), std::string::npos);  // no suffix asked
+  const std::string file = ReadBytes(path);
+  areatest::ExpectGolden("arcs.txt", file);
+  // The table's own lines carry " ㎡ " whatever the suffix.
+  EXPECT_NE(file.find(std::string(" \x87\x75 \r\n")), std::string::npos);
+}
+
+TEST_F(AreaTable, ColumnsWidenFromOneParcelToTheNext) {
+  PointBook book = SquareBook();
+  const PointBook surveyed = SurveyedBook();
+  book.points.insert(surveyed.points.begin(), surveyed.points.end());
+  book.Add(7, 5, 5, 3, Sjis("長い名前の境界点です"));  // 20 bytes: the name column
+  Widen(book);
+  const kv::ConversionOptions o = Options(0, 4, 3, /*survey=*/true);
+  const std::string path = temp.File("widening.txt");
+
+  kv::ResetParcelArea();
+  book.Feed({1, 2, 3, 4}, o);
+  kv::WriteAreaTable(path, "1", o, book.Lookup());
+  const kv::AreaColumnWidths first = kv::TheAreaState().widths;
+  EXPECT_EQ(first.NameWidth, 20);
+  EXPECT_EQ(first.XWidth, 6);
+  EXPECT_EQ(first.XDiffYWidth, 20);
+
+  kv::ResetParcelArea();
+  FeedSurveyed(book, o);
+  kv::WriteAreaTable(path, "2", o, book.Lookup());
+  const kv::AreaColumnWidths second = kv::TheAreaState().widths;
+  EXPECT_EQ(second.XWidth, 10);  // -35210.125
+  EXPECT_EQ(second.YWidth, 9);   // 12040.350
+  EXPECT_EQ(second.XDiffYWidth, first.XDiffYWidth);  // products still fit 20
+
+  // A third, small parcel keeps the wider layout.
+  kv::ResetParcelArea();
+  book.Feed({1, 2, 3, 4}, o);
+  kv::WriteAreaTable(path, "3", o, book.Lookup());
+  EXPECT_EQ(kv::TheAreaState().widths.XWidth, 10);
+  areatest::ExpectGolden("widening.txt", ReadBytes(path));
+}
+
+TEST_F(AreaTable, AppendsToWhatIsThereAndEndsEachSection) {
+  const PointBook book = SquareBook();
+  const kv::ConversionOptions o = Options(0, 3, 2, true);
+  const std::string path = temp.File("append.txt");
+  {
+    kv::LineWriter w;
+    w.Create(path);
+    w.Close();  // the pass creates it empty at the start of the run
+  }
+  book.Feed({1, 2, 3, 4}, o);
+  kv::WriteAreaTable(path, "A", o, book.Lookup());
+  const std::string once = ReadBytes(path);
+  // Without arcs a section ends with the indented rule.
+  const std::string indentedRule = std::string(27, ' ') + std::string(29, '-') + "\r\n";
+  ASSERT_GE(once.size(), indentedRule.size());
+  EXPECT_EQ(once.substr(once.size() - indentedRule.size()), indentedRule);
+
+  kv::ResetParcelArea();
+  const PointBook surveyed = SurveyedBook();
+  FeedSurveyed(surveyed, o);
+  kv::WriteAreaTable(path, "B", o, surveyed.Lookup());
+  const std::string twice = ReadBytes(path);
+  EXPECT_EQ(twice.substr(0, once.size()), once);
+  // With arcs it ends with the long rule.
+  const std::string longRule = std::string(70, '-') + "\r\n";
+  EXPECT_EQ(twice.substr(twice.size() - longRule.size()), longRule);
+}
+
+TEST_F(AreaTable, UnwritableFileStopsTheRun) {
+  const PointBook book = SquareBook();
+  const kv::ConversionOptions o = Options(0, 3, 2, true);
+  book.Feed({1, 2, 3, 4}, o);
+  EXPECT_THROW(kv::WriteAreaTable(temp.File("no_such_folder/x.txt"), "1", o, book.Lookup()), kv::RunStopped);
+}
+
+}  // namespace
