@@ -33,9 +33,11 @@ int32_t ParseStrictInt(std::string_view text);
 // Same rules, but a text that is no integer gives `fallback`.
 int32_t ParseIntOr(std::string_view text, int32_t fallback);
 // Strict decimal real: blanks, sign, digits with optional '.', optional
-// exponent, blanks. Anything else stops the run ("'...' は浮動小数点数ではありません").
+// exponent, blanks. Anything else stops the run ("'...' は浮動小数点数ではありません"),
+// and so does a value beyond the range of double (1e999).
 double ParseStrictReal(std::string_view text);
-// Strict-real test without stopping: true and the value when well formed.
+// Strict-real test without stopping: true and the value when well formed and
+// within the range of long double.
 bool TryParseStrictReal(std::string_view text, long double& value);
 
 }  // namespace kv

@@ -6,6 +6,9 @@
 
 namespace kv {
 
+// NaN and infinities are written as 0 (never "nan" or "inf" in a file); a
+// negative `decimals` counts as 0.
+
 // Appends the text to `out` (the hot path: no allocation when `out` has room).
 void AppendFixed(std::string& out, long double value, int width, int decimals);
 std::string FormatFixed(long double value, int width, int decimals);

@@ -1,0 +1,193 @@
+#include "text/Fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "text/Errors.h"
+#include "text/FixedPoint.h"
+
+// Number texts are converted with strtold/strtod on a copy of a prefix that
+// this file has already checked to be a plain decimal number (digits, one '.',
+// an exponent). The program never calls setlocale, so the C library works in
+// the "C" locale and the decimal separator is always '.'. Both C libraries in
+// use (glibc, and mingw-w64's C99 one) convert correctly rounded.
+
+namespace kv {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the longest well-formed real at the start of `t`: an optional
+// sign, digits with an optional '.' and digits (one digit at least), then an
+// exponent ('e' or 'E', optional sign, digits) when it is complete. 0 when
+// there is none.
+std::size_t RealPrefixLength(std::string_view t) {
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && IsDigit(t[i])) ++i, ++digits;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(t[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  std::size_t end = i;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < n && (t[j] == '+' || t[j] == '-')) ++j;
+    std::size_t k = j;
+    while (k < n && IsDigit(t[k])) ++k;
+    if (k > j) end = k;
+  }
+  return end;
+}
+
+// Calls `convert` (strtold or strtod, wrapped) on a NUL-terminated copy of
+// `number`, which RealPrefixLength has accepted whole.
+template <typename Convert>
+auto ConvertNumber(std::string_view number, Convert convert) {
+  char small[64];
+  if (number.size() < sizeof small) {
+    std::memcpy(small, number.data(), number.size());
+    small[number.size()] = '\0';
+    return convert(small);
+  }
+  const std::string copy(number);
+  return convert(copy.c_str());
+}
+
+long double ToLongDouble(const char* number) { return std::strtold(number, nullptr); }
+double ToDouble(const char* number) { return std::strtod(number, nullptr); }
+
+// The strict real form: blanks (spaces only) around a whole well-formed real.
+bool StrictRealCore(std::string_view text, std::string_view& core) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  core = text.substr(b, e - b);
+  const std::size_t length = RealPrefixLength(core);
+  return length != 0 && length == core.size();
+}
+
+bool TryParseInt(std::string_view text, int32_t& value) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == n) return false;
+  int64_t magnitude = 0;
+  for (; i < n; ++i) {
+    if (!IsDigit(text[i])) return false;
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > int64_t{2147483648}) {
+      // Out of range; still no integer whatever follows.
+      return false;
+    }
+  }
+  const int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue > INT32_MAX || signedValue < INT32_MIN) return false;
+  value = static_cast<int32_t>(signedValue);
+  return true;
+}
+
+}  // namespace
+
+std::string SplitField(std::string& line) {
+  const std::size_t comma = line.find(',');
+  if (comma == std::string::npos) {
+    std::string field;
+    field.swap(line);
+    return field;
+  }
+  std::string field = line.substr(0, comma);
+  line.erase(0, comma + 1);
+  return field;
+}
+
+std::string Trim(std::string_view text) {
+  auto isSpaceOrControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  std::size_t b = 0, e = text.size();
+  while (b < e && isSpaceOrControl(text[b])) ++b;
+  while (e > b && isSpaceOrControl(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string TrimBlanks(std::string_view text) {
+  auto isBlank = [](char c) { return c == ' ' || c == '\0'; };
+  std::size_t b = 0, e = text.size();
+  while (b < e && isBlank(text[b])) ++b;
+  while (e > b && isBlank(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string TrimAndStripZeros(std::string_view text) {
+  std::string trimmed = TrimBlanks(text);
+  const std::size_t firstOther = trimmed.find_first_not_of('0');
+  trimmed.erase(0, firstOther == std::string::npos ? trimmed.size() : firstOther);
+  return trimmed;
+}
+
+long double ParseRealLenient(std::string_view text) {
+  const std::string trimmed = TrimBlanks(text);
+  const std::size_t length = RealPrefixLength(trimmed);
+  if (length == 0) return 0.0L;
+  return ConvertNumber(std::string_view(trimmed).substr(0, length), ToLongDouble);
+}
+
+long double ParseRealWithDecimals(std::string_view text, int& decimals) {
+  const std::string trimmed = TrimBlanks(text);
+  const std::size_t point = trimmed.find('.');
+  decimals = point == std::string::npos ? 0 : static_cast<int>(trimmed.size() - point - 1);
+  return ParseRealLenient(trimmed);
+}
+
+// Decimal counts outside 0..8 are clamped to that range: the conversion pass
+// reads its counts from coordinate texts, and more than 8 decimals would only
+// expose digits the 80-bit value does not hold.
+std::string FormatWithDecimals(int decimals, long double value) {
+  static constexpr long double kScale[9] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
+  const int d = std::clamp(decimals, 0, 8);
+  const long double whole = std::nearbyint(value * kScale[d]);  // ties to even
+  std::string text;
+  AppendFixed(text, whole / kScale[d], 12, d);
+  return TrimBlanks(text);
+}
+
+int32_t ParseStrictInt(std::string_view text) {
+  int32_t value = 0;
+  if (!TryParseInt(text, value)) ThrowNotInteger(text);
+  return value;
+}
+
+int32_t ParseIntOr(std::string_view text, int32_t fallback) {
+  int32_t value = 0;
+  return TryParseInt(text, value) ? value : fallback;
+}
+
+// A well-formed text whose value overflows the target type (1e999 for a
+// double) is not a real either: an infinite option or radius would only spoil
+// the drawing. Values that underflow read as 0.
+double ParseStrictReal(std::string_view text) {
+  std::string_view core;
+  if (StrictRealCore(text, core)) {
+    const double value = ConvertNumber(core, ToDouble);
+    if (std::isfinite(value)) return value;
+  }
+  ThrowNotReal(text);
+}
+
+bool TryParseStrictReal(std::string_view text, long double& value) {
+  std::string_view core;
+  if (!StrictRealCore(text, core)) return false;
+  const long double parsed = ConvertNumber(core, ToLongDouble);
+  if (!std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+}  // namespace kv
