@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "area/nMen.h"
 #include "shell/GatherOptions.h"
 #include "text/Errors.h"
 #include "text/Literals.h"
@@ -45,8 +46,25 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, Convers
 
   DiagnosticLists lists;
   try {
+    try {
+      GatherOptions(c, opt);
+    } catch (const RunStopped&) {
+      // A field that is no number stops the run once the lists exist.
+      lists.Create(opt.OutputName);
+      throw;
+    }
+    // A shown area needs its three rounding choices: refused before anything
+    // is written.
+    if (opt.ShowArea && opt.DrawLotNumbers) {
+      try {
+        CheckAreaOptions(opt);
+      } catch (const RunStopped& e) {
+        result.kind = RunResult::Kind::Refused;
+        result.message = e.what();
+        return result;
+      }
+    }
     lists.Create(opt.OutputName);
-    GatherOptions(c, opt);
     bool lines2D = c.c2D;
     std::string simaName = c.eSimaName;
     bool written = ConversionPass(simaName, opt.OutputName, lines2D, opt, handles, lists, host);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "area/nMen.h"
 #include "dxf/Anchor.h"
 #include "dxf/Assembly.h"
 #include "dxf/Labels.h"
@@ -98,6 +99,7 @@ class Pass {
   PointTable& table_;
   DrawingExtents extents_;
   Parcel parcel_;
+  std::string areaTablePath_;
   std::string line_;  // the current line as read
   int32_t lineNo_ = 0;
 };
@@ -107,8 +109,9 @@ bool Pass::Run(const std::string& simaName) {
   body_.Create(ChangeExtension(out_, "1.dxf"));
   groups1_.Create(ChangeExtension(out_, ".gr1"));
   groups2_.Create(ChangeExtension(out_, ".gr2"));
+  areaTablePath_ = ChangeExtension(out_, std::string(lit::kAreaTableSuffix));
   LineWriter areaTable;
-  areaTable.Create(ChangeExtension(out_, std::string(lit::kAreaTableSuffix)));
+  areaTable.Create(areaTablePath_);
   areaTable.Close();
   body_.Line("  0");
   body_.Line("SECTION");
@@ -121,6 +124,7 @@ bool Pass::Run(const std::string& simaName) {
   if (!in.Open(simaName)) return false;
   extents_ = DrawingExtents{};
   parcel_.arcPending = false;
+  ResetAreaColumnWidths();
 
   std::string rest;
   while (in.Next(line_)) {
@@ -181,6 +185,7 @@ void Pass::OnPoint(std::string& rest) {
       !SameIgnoringLeadingZeros(FormatWithDecimals(decY, y), Trim(yText))) {
     ReportError(lists_, 2009, lineNo_, line_, lit::kCoordError, xRaw + ":" + yRaw);
   }
+  WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
 
   if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
@@ -248,6 +253,7 @@ void Pass::OnVertex(std::string& rest) {
       WritePolylineVertex(target_, form_, number, xText, yText, z);
     }
     AddOutlineVertex(v.x, v.y);
+    AddParcelVertex(number, v.x, v.y, opt_);
   } else if (b.kind == 13) {
     p.status = remembered;
   }
@@ -265,6 +271,7 @@ void Pass::ApplyArc(const Vertex& end, bool closing) {
     return;
   }
   WriteBulge(target_, arc.bulge, closing);
+  AddParcelArc(b.previous.number, end.number, b.arcRadius, arc.halfChord, arc.angle);
 }
 
 void Pass::OnArc(std::string& rest) {
@@ -296,6 +303,7 @@ void Pass::OnBlockHeader() {
   parcel_.vertexCount = 0;
   parcel_.hasFirst = false;
   ResetOutline();
+  ResetParcelArea();
 }
 
 void Pass::OnF00(std::string& rest) {
@@ -331,8 +339,23 @@ void Pass::OnBlockEnd() {
     } else {
       LabelAnchor(b.anchorX, b.anchorY);
     }
-    WriteLotLabel(target_, b.key, b.anchorX, b.anchorY,
-                  opt_.ShowArea ? LabelPlacement::AboveArea : LabelPlacement::Single);
+    if (!opt_.ShowArea) {
+      WriteLotLabel(target_, b.key, b.anchorX, b.anchorY, LabelPlacement::Single);
+    } else {
+      WriteLotLabel(target_, b.key, b.anchorX, b.anchorY, LabelPlacement::AboveArea);
+      std::string area = WriteAreaTable(areaTablePath_, b.key, opt_, [this](int32_t n) {
+        AreaPoint a;
+        if (const SurveyPoint* p = PointTable::InRange(n) ? table_.Find(n) : nullptr) {
+          a.x = p->x;
+          a.y = p->y;
+          a.decimalsX = p->decimalsX;
+          a.decimalsY = p->decimalsY;
+          a.name = std::string(p->Name());
+        }
+        return a;
+      });
+      WriteLotLabel(target_, area, b.anchorX, b.anchorY - opt_.AreaGap, LabelPlacement::Area);
+    }
   }
   if (b.key.empty()) {
     ReportError(lists_, 2006, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
