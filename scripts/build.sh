@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures and builds Kavrel with the CMake presets.
+# Usage: scripts/build.sh [native|windows|all]   (default: native)
+#   native  -> build/native   (kavrel, kavrel_unit_tests)
+#   windows -> build/windows  (kavrel.exe, Kavrel.exe, the same tests as .exe)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+target=${1:-native}
+case "$target" in
+  native|windows) presets=("$target") ;;
+  all) presets=(native windows) ;;
+  *) echo "build.sh: unknown target '$target' (use native, windows or all)" >&2; exit 2 ;;
+esac
+
+jobs=$(nproc 2>/dev/null || echo 2)
+for preset in "${presets[@]}"; do
+  echo "build.sh: preset $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+done

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs everything the tests need, builds both targets and runs every test:
+# the unit tests natively and as Windows programs under Wine, then the Wine
+# scripts in tests/wine/ and the drawing readers' check when they exist.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+bash scripts/install-deps.sh --all --readers
+
+# Results, one line per step, printed at the end.
+summary=()
+failed=0
+step() {  # step NAME COMMAND...: runs a step, records pass or fail, goes on
+  local name=$1; shift
+  local start=$SECONDS rc=0
+  echo
+  echo "== $name"
+  "$@" || rc=$?
+  local took=$((SECONDS - start))
+  if [ "$rc" -eq 0 ]; then
+    summary+=("PASS  $name (${took}s)")
+  else
+    summary+=("FAIL  $name (exit $rc, ${took}s)")
+    failed=$((failed + 1))
+  fi
+  return 0
+}
+finish() {
+  echo
+  echo "== Summary"
+  printf '  %s\n' "${summary[@]}"
+  if [ "$failed" -eq 0 ]; then
+    echo "test.sh: all ${#summary[@]} steps passed"
+  else
+    echo "test.sh: $failed of ${#summary[@]} steps failed"
+    exit 1
+  fi
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+step "build native" bash scripts/build.sh native
+step "build windows" bash scripts/build.sh windows
+if [ "$failed" -ne 0 ]; then finish; fi
+
+step "ctest native" ctest --preset native -j"$jobs"
+
+# Everything below runs Windows programs under Wine in one throw-away prefix.
+source scripts/wine-env.sh
+step "wine prefix" wine_env_setup
+if [ -z "${KAVREL_WINE_READY:-}" ]; then finish; fi
+step "ctest windows (wine)" ctest --preset windows
+
+shopt -s nullglob
+wine_scripts=(tests/wine/*.sh)
+if [ ${#wine_scripts[@]} -gt 0 ]; then
+  step "virtual display" wine_start_display
+fi
+for script in "${wine_scripts[@]}"; do
+  step "wine: ${script#tests/wine/}" bash "$script" "$root"
+done
+if [ -f tests/readers/check.sh ]; then
+  step "readers" bash tests/readers/check.sh "$root"
+fi
+
+finish
