@@ -1,5 +1,8 @@
 #include "dxf/Anchor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kv {
 
 ParcelOutline& TheOutline() {
@@ -24,6 +27,74 @@ int AddOutlineVertex(long double x, long double y) {
   return static_cast<int>(o.vertices.size());
 }
 
-bool LabelAnchor(long double&, long double&) { return false; }
+namespace {
+
+// A vertex lies on the scan line when its Y and the line's agree in
+// thousandths, truncated toward zero.
+bool OnLine(long double vy, long double lineY) {
+  return std::trunc(vy * 1000) == std::trunc(lineY * 1000);
+}
+
+// Where the outline crosses the horizontal line at `y`. The edges run from the
+// first vertex to the last; the closing edge counts only when the outline
+// repeats its first vertex at the end. A strict crossing is an edge with one
+// end above and one below (compared exactly); a run of vertices on the line
+// counts once, at its first vertex, when the outline passes through there.
+std::vector<double> Crossings(const std::vector<ParcelOutline::Vertex>& v, long double y) {
+  std::vector<double> xs;
+  const size_t n = v.size();
+  size_t i = 0;
+  ParcelOutline::Vertex previous = v[0];
+  bool wrapped = false;
+  do {
+    ++i;
+    ParcelOutline::Vertex current = v[i];
+    if (std::max(previous.y, current.y) > y && std::min(previous.y, current.y) < y) {
+      xs.push_back(static_cast<double>(
+          previous.x + (y - previous.y) * (current.x - previous.x) / (current.y - previous.y)));
+    }
+    if (OnLine(current.y, y) && !OnLine(previous.y, y)) {
+      const long double x0 = current.x;
+      const bool fromAbove = previous.y >= y;
+      for (;;) {
+        ++i;
+        if (i >= n) {
+          // Past the last vertex the walk goes on from the first, once.
+          if (wrapped) break;
+          wrapped = true;
+          i = 0;
+        }
+        if (OnLine(v[i].y, y)) continue;
+        if (fromAbove ? v[i].y < y : v[i].y >= y) xs.push_back(static_cast<double>(x0));
+        current = v[i];
+        break;
+      }
+    }
+    previous = current;
+  } while (!wrapped && i + 1 < n);
+  return xs;
+}
+
+}  // namespace
+
+bool LabelAnchor(long double& anchorX, long double& anchorY) {
+  const ParcelOutline& o = TheOutline();
+  if (o.vertices.size() < 3) return false;
+  anchorX = o.minX + (o.maxX - o.minX) / 2;
+  anchorY = o.minY + (o.maxY - o.minY) / 2;
+  std::vector<double> xs = Crossings(o.vertices, anchorY);
+  std::sort(xs.begin(), xs.end());
+  // The middle of the widest stretch inside: crossings pair up as (1st, 2nd),
+  // (3rd, 4th)...; the leftmost of equally wide stretches wins.
+  double best = -1;
+  for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+    const double w = xs[k + 1] - xs[k];
+    if (w > best) {
+      anchorX = xs[k] + w / 2;
+      best = w;
+    }
+  }
+  return !xs.empty() && xs.size() % 2 == 0;
+}
 
 }  // namespace kv

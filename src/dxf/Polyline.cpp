@@ -1,5 +1,10 @@
 #include "dxf/Polyline.h"
 
+#include <cmath>
+#include <string>
+
+#include "text/FixedPoint.h"
+
 namespace kv {
 
 PolylineForm ChoosePolylineForm(bool lines2D, bool groupLevel1) {
@@ -7,11 +12,107 @@ PolylineForm ChoosePolylineForm(bool lines2D, bool groupLevel1) {
   return groupLevel1 ? PolylineForm::Light2D : PolylineForm::Release12;
 }
 
-ArcGeometry ComputeArc(long double, long double, long double, long double, long double) { return {}; }
-void OpenPolyline(DrawTarget&, PolylineForm, int, std::string_view) {}
-void WriteBulge(DrawTarget&, long double, bool) {}
-void WritePolylineVertex(DrawTarget&, PolylineForm, int32_t, std::string_view, std::string_view,
-                         std::string_view) {}
-void ClosePolyline(DrawTarget&, PolylineForm) {}
+ArcGeometry ComputeArc(long double x0, long double y0, long double x1, long double y1,
+                       long double radius) {
+  ArcGeometry arc;
+  const long double dx = x0 - x1;
+  const long double dy = y0 - y1;
+  const long double c = std::sqrt(dx * dx + dy * dy) / 2;
+  const long double r = std::fabs(radius);
+  // A zero radius, or one that cannot span the chord, has no central angle
+  // (nor has anything that is not a finite number): the side stays straight.
+  if (!std::isfinite(c) || !(r > 0) || r < c) return arc;
+  arc.halfChord = c;
+  arc.angle = 2 * std::asin(c / r);
+  const long double b = std::tan(arc.angle / 4);
+  arc.bulge = radius > 0 ? b : -b;
+  arc.defined = true;
+  return arc;
+}
+
+void OpenPolyline(DrawTarget& t, PolylineForm form, int kind, std::string_view key) {
+  const bool closed = kind == 1;
+  const std::string& layer = t.options.ParcelLayer;
+  LineWriter& out = t.body;
+  switch (form) {
+    case PolylineForm::Light2D:
+      // An open line leaves no group record (its group would have no owner),
+      // but still gets its handle: a drawing with handles needs one on all.
+      WriteEntityHead(t, "LWPOLYLINE", layer, "AcDbPolyline", closed ? &t.groups2 : nullptr, '4',
+                      key);
+      // The vertex count is a fixed text; readers count the pairs themselves.
+      DxfPair(out, " 90", closed ? "10000" : "   4");
+      break;
+    case PolylineForm::Release12:
+      WriteEntityHead(t, "POLYLINE", layer, "AcDb2dPolyline", &t.groups2, '4', key);
+      DxfPair(out, " 66", "1");
+      DxfPair(out, " 10", "0.0");
+      DxfPair(out, " 20", "0.0");
+      DxfPair(out, " 30", "0.0");
+      break;
+    case PolylineForm::Heights3D:
+      WriteEntityHead(t, "POLYLINE", layer, "AcDb3dPolyline", &t.groups2, '4', key);
+      DxfPair(out, " 66", "1");
+      break;
+  }
+  if (closed) DxfPair(out, " 70", "1");
+}
+
+void WriteBulge(DrawTarget& t, long double bulge, bool closingSegment) {
+  LineWriter& out = t.body;
+  out.Line(" 42");
+  AppendFixed(out.Buffer(), bulge, closingSegment ? 12 : 10, 8);
+  out.EndLine();
+}
+
+void WritePolylineVertex(DrawTarget& t, PolylineForm form, int32_t pointNumber,
+                         std::string_view xText, std::string_view yText, std::string_view zText) {
+  const std::string& layer = t.options.ParcelLayer;
+  LineWriter& out = t.body;
+  switch (form) {
+    case PolylineForm::Light2D:
+      break;
+    case PolylineForm::Release12:
+      WriteEntityHead(t, "VERTEX", layer, "AcDbVertex");
+      DxfPair(out, "100", "AcDb2dVertex");
+      break;
+    case PolylineForm::Heights3D:
+      WriteEntityHead(t, "VERTEX", layer, "AcDbVertex", &t.groups2, '5',
+                      std::to_string(pointNumber));
+      DxfPair(out, "100", "AcDb3dPolylineVertex");
+      break;
+  }
+  // Zero written with no decimals is an empty text; readers want a number.
+  DxfPair(out, " 10", xText.empty() ? "0" : xText);
+  DxfPair(out, " 20", yText.empty() ? "0" : yText);
+  if (form == PolylineForm::Heights3D) DxfPair(out, " 30", zText);
+}
+
+void ClosePolyline(DrawTarget& t, PolylineForm form) {
+  LineWriter& out = t.body;
+  switch (form) {
+    case PolylineForm::Light2D:
+      // The LWPOLYLINE ends where the next entity begins.
+      break;
+    case PolylineForm::Release12:
+      DxfPair(out, "  0", "SEQEND");
+      break;
+    case PolylineForm::Heights3D:
+      DxfPair(out, "  0", "SEQEND");
+      if (t.options.GroupLevel1) {
+        const std::string& handle = NextHandle(t.handles);
+        std::string& record = t.groups2.Buffer();
+        record += "6,";
+        record += handle;
+        t.groups2.EndLine();
+        DxfPair(out, "  5", handle);
+        // The end of a polyline names its own owner, not the model space.
+        DxfPair(out, "330", "31");
+        DxfPair(out, "100", "AcDbEntity");
+        DxfPair(out, "  8", t.options.ParcelLayer);
+      }
+      break;
+  }
+}
 
 }  // namespace kv

@@ -1,0 +1,128 @@
+// The label anchor: the middle of the widest inside stretch of the box's middle
+// line, for convex, concave and awkward outlines, one case per row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dxf/Anchor.h"
+#include "dxf_test_support.h"
+
+namespace {
+
+struct AnchorCase {
+  const char* name;
+  std::vector<std::pair<long double, long double>> vertices;
+  long double x, y;  // expected anchor
+  bool found;        // expected result
+};
+
+const AnchorCase kAnchorCases[] = {
+    {"rectangle, first vertex repeated", {{0, 0}, {10, 0}, {10, 4}, {0, 4}, {0, 0}}, 5, 2, true},
+    // Without the repeat the closing edge is never examined: one crossing.
+    {"rectangle, not repeated", {{0, 0}, {10, 0}, {10, 4}, {0, 4}}, 5, 2, false},
+    {"L-shape: box middle outside",
+     {{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}, {0, 0}}, 1, 5, true},
+    {"U-shape: equal stretches, leftmost wins",
+     {{0, 0}, {10, 0}, {10, 10}, {9, 10}, {9, 2}, {1, 2}, {1, 10}, {0, 10}, {0, 0}}, 0.5L, 5, true},
+    {"U-shape upside down: the wider stretch wins over the left one",
+     {{0, 10}, {10, 10}, {10, 0}, {7, 0}, {7, 8}, {2, 8}, {2, 0}, {0, 0}, {0, 10}}, 8.5L, 5, true},
+    // A vertex on the line between one above and one below counts once.
+    {"vertex on the line, passing through",
+     {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-2, 5}, {0, 0}}, 4, 5, true},
+    {"diamond: both side vertices on the line", {{5, 0}, {10, 5}, {5, 10}, {0, 5}, {5, 0}}, 5, 5, true},
+    // A vertex that only touches the line adds nothing.
+    {"vertex touching the line from above",
+     {{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}, {0, 0}}, 5, 5, true},
+    // A run of vertices along the line counts once, at its first vertex.
+    {"edge along the line",
+     {{0, 0}, {10, 0}, {10, 5}, {20, 5}, {20, 10}, {0, 10}, {0, 0}}, 5, 5, true},
+    // The run at the end of the list continues at the first vertex.
+    {"run wraps to the first vertex", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}}, 5, 5, true},
+    // On the line means equal thousandths after truncation toward zero.
+    {"within a thousandth counts as on the line",
+     {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-2, 5.0009L}, {0, 0}}, 4, 5, true},
+    {"truncated toward zero below zero: -4.9995 is off the line -5",
+     {{0, -10}, {10, -10}, {10, 0}, {0, 0}, {-2, -4.9995L}, {0, -10}},
+     (-2 + 0.001L / 5.0005L + 10) / 2, -5, true},
+    // No pair: the middle of the box stays.
+    {"all on one horizontal line", {{0, 3}, {4, 3}, {9, 3}}, 4.5L, 3, false},
+};
+
+void PrintTo(const AnchorCase& c, std::ostream* os) { *os << c.name; }
+
+class Anchor : public ::testing::TestWithParam<AnchorCase> {};
+
+TEST_P(Anchor, FindsTheWidestInsideStretch) {
+  const AnchorCase& c = GetParam();
+  kv::ResetOutline();
+  for (auto [x, y] : c.vertices) kv::AddOutlineVertex(x, y);
+  long double ax = -99, ay = -99;
+  EXPECT_EQ(kv::LabelAnchor(ax, ay), c.found) << c.name;
+  EXPECT_NEAR(static_cast<double>(ax), static_cast<double>(c.x), 1e-9) << c.name;
+  EXPECT_NEAR(static_cast<double>(ay), static_cast<double>(c.y), 1e-9) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Anchor, ::testing::ValuesIn(kAnchorCases),
+                         [](const auto& info) { return kvtest::TestName(info.param.name); });
+
+TEST(AnchorOutline, FewerThanThreeVerticesLeaveTheAnchorAlone) {
+  kv::ResetOutline();
+  EXPECT_EQ(kv::AddOutlineVertex(3, 4), 1);
+  EXPECT_EQ(kv::AddOutlineVertex(7, -2), 2);
+  long double ax = 11, ay = 12;
+  EXPECT_FALSE(kv::LabelAnchor(ax, ay));
+  EXPECT_EQ(ax, 11);
+  EXPECT_EQ(ay, 12);
+  const kv::ParcelOutline& o = kv::TheOutline();
+  EXPECT_EQ(o.minX, 3);
+  EXPECT_EQ(o.maxX, 7);
+  EXPECT_EQ(o.minY, -2);
+  EXPECT_EQ(o.maxY, 4);
+}
+
+TEST(AnchorOutline, ResetStartsANewBox) {
+  kv::ResetOutline();
+  kv::AddOutlineVertex(100, 100);
+  kv::ResetOutline();
+  kv::AddOutlineVertex(0, 0);
+  kv::AddOutlineVertex(4, 0);
+  kv::AddOutlineVertex(4, 2);
+  kv::AddOutlineVertex(0, 0);
+  long double ax, ay;
+  EXPECT_TRUE(kv::LabelAnchor(ax, ay));
+  EXPECT_EQ(ay, 1);
+  EXPECT_EQ(kv::TheOutline().maxX, 4);
+}
+
+// A comb of 3000 teeth: 6000 crossings and far more than 8000 vertices. The
+// teeth widen to the right except the last, which ties with the widest and
+// loses to it for being further right.
+TEST(AnchorOutline, NoFixedBoundOnVerticesOrCrossings) {
+  kv::ResetOutline();
+  const int teeth = 3000;
+  long double x = 0;
+  kv::AddOutlineVertex(0, 0);
+  long double widest = 0, widestLeft = 0;
+  for (int i = 0; i < teeth; ++i) {
+    long double w = i + 1 < teeth ? 1 + i / 1024.0L : widest;
+    kv::AddOutlineVertex(x, 10);
+    kv::AddOutlineVertex(x + w, 10);
+    kv::AddOutlineVertex(x + w, 1);
+    if (w > widest) {
+      widest = w;
+      widestLeft = x;
+    }
+    x += w + 1;
+    kv::AddOutlineVertex(x, 1);
+  }
+  kv::AddOutlineVertex(x, 0);
+  kv::AddOutlineVertex(0, 0);
+  ASSERT_GT(kv::TheOutline().vertices.size(), 8000u);
+  long double ax, ay;
+  EXPECT_TRUE(kv::LabelAnchor(ax, ay));
+  EXPECT_EQ(ay, 5);
+  EXPECT_NEAR(static_cast<double>(ax), static_cast<double>(widestLeft + widest / 2), 1e-9);
+}
+
+}  // namespace

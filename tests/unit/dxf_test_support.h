@@ -1,0 +1,65 @@
+// Helpers of the entity writer tests: a DrawTarget over three temporary files
+// whose bytes can be read back, and DXF lines joined with CR LF.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "TestFiles.h"
+#include "dxf/DxfLines.h"
+
+namespace kvtest {
+
+// Lines joined and each ended with CR LF, as the writers put them.
+inline std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string s;
+  for (std::string_view l : lines) {
+    s.append(l);
+    s.append("\r\n");
+  }
+  return s;
+}
+
+// A test name made of the letters and digits of a case's description.
+inline std::string TestName(std::string_view description) {
+  std::string n;
+  bool gap = false;
+  for (char c : description) {
+    bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!keep) {
+      gap = !n.empty();
+      continue;
+    }
+    if (gap) n += '_';
+    gap = false;
+    n += c;
+  }
+  return n;
+}
+
+// The files one writer call fills. Set `options` before writing; Finish()
+// closes the files and reads them back.
+struct CapturedDrawing {
+  std::string dir = MakeTempDir("dxf");
+  kv::ConversionOptions options;
+  kv::HandleCounter handles;
+  kv::LineWriter body, groups1, groups2;
+  kv::DrawTarget target{options, handles, body, groups1, groups2};
+  std::string bodyText, groups1Text, groups2Text;
+
+  CapturedDrawing() {
+    body.Create(dir + "body");
+    groups1.Create(dir + "gr1");
+    groups2.Create(dir + "gr2");
+  }
+  void Finish() {
+    body.Close();
+    groups1.Close();
+    groups2.Close();
+    ReadBytes(dir + "body", bodyText);
+    ReadBytes(dir + "gr1", groups1Text);
+    ReadBytes(dir + "gr2", groups2Text);
+  }
+};
+
+}  // namespace kvtest
