@@ -146,12 +146,15 @@ long double ParseRealWithDecimals(std::string_view text, int& decimals) {
   return ParseRealLenient(trimmed);
 }
 
-// Decimal counts outside 0..8 are clamped to that range: the conversion pass
-// reads its counts from coordinate texts, and more than 8 decimals would only
-// expose digits the 80-bit value does not hold.
+// The pass takes its decimal counts from coordinate texts, which may carry
+// more than 8 decimals: the same rule serves up to 18, so such a point's
+// vertex texts keep its decimals and it passes its own re-formatting check.
+// Beyond 18 an 80-bit value holds no further digits.
 std::string FormatWithDecimals(int decimals, long double value) {
-  static constexpr long double kScale[9] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
-  const int d = std::clamp(decimals, 0, 8);
+  static constexpr long double kScale[19] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                             1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                             1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+  const int d = std::clamp(decimals, 0, 18);
   const long double whole = std::nearbyint(value * kScale[d]);  // ties to even
   std::string text;
   AppendFixed(text, whole / kScale[d], 12, d);

@@ -24,7 +24,7 @@ long double ParseRealLenient(std::string_view text);
 // of the trimmed text (0 without '.').
 long double ParseRealWithDecimals(std::string_view text, int& decimals);
 // round(value * 10^d) with ties to even, divided back and written with d
-// decimals in a 12-wide field, then trimmed. d outside 0..8 is clamped.
+// decimals in a 12-wide field, then trimmed. d outside 0..18 is clamped.
 std::string FormatWithDecimals(int decimals, long double value);
 
 // Optional leading blanks, optional sign, decimal digits, nothing after, in the

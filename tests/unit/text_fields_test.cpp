@@ -109,7 +109,8 @@ TEST(Fields, FormatWithDecimalsRoundsTiesToEvenThenWrites) {
       {2, 1234567.891L, "1234567.89"},
       {3, 123456789.1234L, "123456789.123"},  // longer than the field of 12
       {8, 0x1p-27L, "0.00000001"},           // 0.745... units at 8 decimals
-      {9, 1.123456789L, "1.12345679"},  // counts above 8 are clamped
+      {11, -2.00000000000000000001L, "-2.00000000000"},  // coordinates with more than 8 decimals
+      {20, 0.5L, "0.500000000000000000"},                 // counts above 18 are clamped
       {-1, 2.5L, "2"},                  // counts below 0 are clamped
   };
   for (const Case& c : cases) EXPECT_EQ(kv::FormatWithDecimals(c.decimals, c.value), c.expected) << c.expected;
