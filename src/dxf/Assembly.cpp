@@ -1,14 +1,16 @@
 #include "dxf/Assembly.h"
 
 #include "dxf/Groups.h"
+#include "platform/Shell.h"
 #include "text/Errors.h"
+#include "text/Fields.h"
 #include "text/File.h"
 #include "text/LineReader.h"
 
 namespace kv {
 
 std::string& TemplateFolder() {
-  static std::string folder;
+  static std::string folder = ExecutableFolder();
   return folder;
 }
 std::string HeaderTemplatePath() { return TemplateFolder() + "SHEAD.HED"; }
@@ -61,15 +63,30 @@ void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
   std::string path = FooterTemplatePath();
   if (!in.Open(path)) ThrowCannotOpen(path);
   GroupWriter groups(outputName, opt, handles);
-  std::string line;
+  // The template is pairs of a group code and a value, the markers standing
+  // alone between them. The handle of the object being copied is kept: the
+  // object in which "$A2" stands is the group dictionary, the groups' owner.
+  std::string line, code, objectHandle;
+  bool isCode = true;
   while (in.Next(line)) {
     if (line == "$A2") {
+      groups.SetOwner(objectHandle);
       groups.WriteDictionaryEntries(body);
-    } else if (line == "$GROUP") {
-      groups.WriteGroupObjects(body);
-    } else {
-      body.Line(line);
+      continue;
     }
+    if (line == "$GROUP") {
+      groups.WriteGroupObjects(body);
+      continue;
+    }
+    body.Line(line);
+    if (isCode) {
+      code = Trim(line);
+    } else if (code == "0") {
+      objectHandle.clear();
+    } else if (code == "5" && objectHandle.empty()) {
+      objectHandle = line;
+    }
+    isCode = !isCode;
   }
 }
 

@@ -1,14 +1,237 @@
 #include "dxf/Groups.h"
 
+#include <algorithm>
+
+#include "text/Errors.h"
+#include "text/Fields.h"
+#include "text/File.h"
+#include "text/LineReader.h"
+
 namespace kv {
+
+namespace {
+
+// Record kinds of the group record files.
+constexpr int kNameLabel = 0;    // first file: handle, point number, point name
+constexpr int kMarker = 1;       // first file: handle, point number
+constexpr int kHeightLabel = 2;  // first file: handle, height text, point number
+constexpr int kPolyline = 4;     // second file: handle, block key
+constexpr int kVertex = 5;       // second file: handle, point number
+constexpr int kSeqEnd = 6;       // second file: handle
+constexpr int kLotLabel = 7;     // second file: handle, label text
+
+// Point members are found by the first 6 characters of their key.
+constexpr size_t kKeyLength = 6;
+
+// One line of a group record file, split at its commas: the kind, the handle
+// and the next two fields ("" when the line has fewer). Every group name is a
+// field cut at its first comma, so no field needs the rest of the line.
+struct GroupRecord {
+  int kind = 0;
+  std::string_view handle, third, fourth;
+};
+
+GroupRecord ReadRecord(std::string_view line) {
+  std::string_view f[4];
+  size_t start = 0;
+  for (int n = 0; n < 4; ++n) {
+    size_t comma = line.find(',', start);
+    f[n] = line.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return {ParseStrictInt(f[0]), f[1], f[2], f[3]};
+}
+
+bool ParseHex(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 8) return false;
+  value = 0;
+  for (char c : text) {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return false;
+    value = value * 16 + static_cast<uint32_t>(d);
+  }
+  return true;
+}
+
+void OpenRecords(LineReader& in, const std::string& path) {
+  if (!in.Open(path)) ThrowCannotOpen(path);
+}
+
+}  // namespace
+
+void GroupMemberTable::Clear() {
+  entries_.clear();
+  byKey_.clear();
+}
+
+void GroupMemberTable::Add(std::string_view key, std::string_view member) {
+  auto index = static_cast<uint32_t>(entries_.size());
+  entries_.push_back({std::string(member), kNone});
+  Chain& c = byKey_[std::string(key.substr(0, kKeyLength))];
+  if (c.first == kNone) {
+    c.first = index;
+  } else {
+    entries_[c.last].next = index;
+  }
+  c.last = index;
+}
+
+bool GroupMemberTable::FindAndTake(std::string_view key, std::string& member) {
+  auto it = byKey_.find(std::string(key));
+  if (it == byKey_.end() || it->second.first == kNone) return false;
+  Entry& e = entries_[it->second.first];
+  member = e.member;
+  it->second.first = e.next;  // the entries before `first` are the ones taken
+  return true;
+}
 
 GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions& opt,
                          HandleCounter& handles)
-    : outputName_(outputName), opt_(opt), handles_(handles) {}
+    : gr1_(ChangeExtension(outputName, ".gr1")),
+      gr2_(ChangeExtension(outputName, ".gr2")),
+      opt_(opt),
+      handles_(handles),
+      g0_(handles.last) {
+  members_.Clear();
+}
 
-// The groups themselves are written by a later change; until then the footer
-// is copied without them.
-void GroupWriter::WriteDictionaryEntries(LineWriter&) {}
-void GroupWriter::WriteGroupObjects(LineWriter&) {}
+void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
+  g0_ = handles_.last;
+  std::string line;
+  LineReader in;
+  OpenRecords(in, gr1_);
+  while (in.Next(line)) {
+    GroupRecord r = ReadRecord(line);
+    if (r.kind != kNameLabel) continue;
+    DxfPair(out, "  3", r.fourth);
+    DxfPair(out, "350", NextHandle(handles_));
+  }
+  in.Close();
+  if (!opt_.DrawParcelLines) return;
+  OpenRecords(in, gr2_);
+  while (in.Next(line)) {
+    GroupRecord r = ReadRecord(line);
+    if (r.kind != kPolyline) continue;
+    DxfPair(out, "  3", r.third);
+    DxfPair(out, "350", NextHandle(handles_));
+  }
+}
+
+void GroupWriter::WriteGroupObjects(LineWriter& out) {
+  HandleCounter g{g0_};
+  members_.Clear();
+  recorded1_.clear();
+  WritePointGroups(out, g);
+  if (opt_.DrawParcelLines) WriteParcelGroups(out, g);
+}
+
+void GroupWriter::OpenGroup(LineWriter& out, const std::string& handle,
+                            std::string_view firstMember) {
+  DxfPair(out, "  0", "GROUP");
+  DxfPair(out, "  5", handle);
+  DxfPair(out, "102", "{ACAD_REACTORS");
+  DxfPair(out, "330", owner_);
+  DxfPair(out, "102", "}");
+  DxfPair(out, "330", owner_);
+  DxfPair(out, "100", "AcDbGroup");
+  DxfPair(out, "300", "");
+  DxfPair(out, " 70", "     1");
+  DxfPair(out, " 71", "     1");
+  DxfPair(out, "340", firstMember);
+}
+
+// A point's records follow one another: name label, marker, height label,
+// each at most once. A marker or height label joins the group opened by the
+// name label just before it, when it is of the same point; one of a point
+// without a name label joins no group (it would land in the previous point's).
+void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
+  std::string line;
+  LineReader in;
+  OpenRecords(in, gr1_);
+  bool open = false;
+  std::string point;  // the point number of the open group
+  int lastKind = kNameLabel;
+  while (in.Next(line)) {
+    GroupRecord r = ReadRecord(line);
+    if (uint32_t h; ParseHex(r.handle, h)) recorded1_.push_back(h);
+    switch (r.kind) {
+      case kNameLabel:
+        OpenGroup(out, NextHandle(g), r.handle);
+        open = true;
+        point = r.third;
+        lastKind = kNameLabel;
+        members_.Add(r.third, r.handle);
+        break;
+      case kMarker:
+      case kHeightLabel: {
+        std::string_view number = r.kind == kMarker ? r.third : r.fourth;
+        if (open && number == point && r.kind > lastKind) {
+          DxfPair(out, "340", r.handle);
+          lastKind = r.kind;
+        } else {
+          open = false;
+        }
+        // Height labels stay out of the table: their key would be the
+        // height text, which matches a vertex's point number only by chance.
+        if (r.kind == kMarker) members_.Add(r.third, r.handle);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (!std::is_sorted(recorded1_.begin(), recorded1_.end()))
+    std::sort(recorded1_.begin(), recorded1_.end());
+}
+
+bool GroupWriter::OnlyRecordedBetween(std::string_view a, std::string_view b) const {
+  uint32_t ha, hb;
+  if (!ParseHex(a, ha) || !ParseHex(b, hb) || hb <= ha) return true;  // cannot tell
+  auto lo = std::upper_bound(recorded1_.begin(), recorded1_.end(), ha);
+  auto hi = std::lower_bound(lo, recorded1_.end(), hb);
+  return static_cast<uint64_t>(hi - lo) == static_cast<uint64_t>(hb) - ha - 1;
+}
+
+// A block's records follow one another: polyline head, vertices, SEQEND, lot
+// labels. A 2D open line leaves no polyline record, yet takes a handle; its
+// lot labels follow the previous block's records, and that unrecorded handle
+// between them is what keeps them out of the previous block's group.
+void GroupWriter::WriteParcelGroups(LineWriter& out, HandleCounter& g) {
+  std::string line, member;
+  LineReader in;
+  OpenRecords(in, gr2_);
+  bool open = false;
+  std::string last;  // the handle of the open group's latest record
+  while (in.Next(line)) {
+    GroupRecord r = ReadRecord(line);
+    switch (r.kind) {
+      case kPolyline:
+        OpenGroup(out, NextHandle(g), r.handle);
+        open = true;
+        last = r.handle;
+        break;
+      case kVertex:
+        if (!open) break;
+        last = r.handle;
+        if (opt_.GroupLevel2)
+          while (members_.FindAndTake(r.third, member)) DxfPair(out, "340", member);
+        break;
+      case kSeqEnd:
+        if (open) last = r.handle;
+        break;
+      case kLotLabel:
+        if (open && OnlyRecordedBetween(last, r.handle)) {
+          DxfPair(out, "340", r.handle);
+          last = r.handle;
+        } else {
+          open = false;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 }  // namespace kv

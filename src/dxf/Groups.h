@@ -1,22 +1,74 @@
 // Groups of entities: read back the group record files of a run and write the
 // group dictionary entries and the GROUP objects into the footer.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "dxf/DxfLines.h"
 
 namespace kv {
 
+// The point members (name labels and markers) that parcel groups take in at
+// group level 2. Entries are kept in the order stored and found by key (the
+// point number, cut to 6 characters), so a lookup costs the same for a
+// million points as for ten. The table grows as needed.
+class GroupMemberTable {
+ public:
+  void Clear();
+  void Add(std::string_view key, std::string_view member);
+  // Takes the first entry not yet taken whose key equals `key`: true and its
+  // member handle, or false when there is none.
+  bool FindAndTake(std::string_view key, std::string& member);
+  size_t Size() const { return entries_.size(); }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Entry {
+    std::string member;
+    uint32_t next = kNone;  // the next entry with the same key
+  };
+  struct Chain {
+    uint32_t first = kNone;  // the first entry not yet taken
+    uint32_t last = kNone;
+  };
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, Chain> byKey_;
+};
+
+// Writes the groups of one footer. Point groups (one per name label, with the
+// point's marker and height label) come first, in the order of the first
+// group record file; then, with parcel lines drawn, parcel groups (one per
+// polyline, with its lot labels and, at group level 2, the name labels and
+// markers of its vertices), in the order of the second file.
 class GroupWriter {
  public:
   GroupWriter(const std::string& outputName, const ConversionOptions& opt, HandleCounter& handles);
+  // The handle that the GROUP objects name as their owner: the group
+  // dictionary's. Empty until set.
+  void SetOwner(std::string_view dictionaryHandle) { owner_ = dictionaryHandle; }
+  // One "  3" name / "350" handle pair per group; allocates the group handles.
   void WriteDictionaryEntries(LineWriter& out);
+  // One GROUP object per group, with the handles of the entries above.
   void WriteGroupObjects(LineWriter& out);
 
  private:
-  std::string outputName_;
+  void WritePointGroups(LineWriter& out, HandleCounter& g);
+  void WriteParcelGroups(LineWriter& out, HandleCounter& g);
+  void OpenGroup(LineWriter& out, const std::string& handle, std::string_view firstMember);
+  // True when every handle strictly between `a` and `b` belongs to a record
+  // of the first file: no entity without a record was written in between.
+  bool OnlyRecordedBetween(std::string_view a, std::string_view b) const;
+
+  std::string gr1_, gr2_;
   const ConversionOptions& opt_;
   HandleCounter& handles_;
+  std::string g0_;     // the counter before the first group handle
+  std::string owner_;  // the group dictionary's handle
+  GroupMemberTable members_;
+  std::vector<uint32_t> recorded1_;  // handles of the first file, in file order
 };
 
 }  // namespace kv

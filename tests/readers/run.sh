@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Converts SIMA files with kavrel in every group level (0, 1, 2) and line form
+# (2d, 3d) and has each drawing checked: its structure by check_dxf.py, a
+# full read and audit by ezdxf, and one drawing rendered by LibreCAD.
+# Inputs: examples/sample.sim and every tests/golden/cases/*/input.sim, each
+# with its case's settings.ini and args (the level and the lines set here win).
+#
+# Usage: tests/readers/run.sh [KAVREL]   (default: build/native/src/kavrel)
+# Exit status: 0 all passed, 1 a check failed, 77 the structural checks
+# passed but ezdxf or LibreCAD is not installed (scripts/install-deps.sh
+# --all --readers installs them).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+kavrel=${1:-$root/build/native/src/kavrel}
+[ -x "$kavrel" ] || { echo "readers: no kavrel at $kavrel (build first)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kavrel-readers.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# ezdxf comes from Debian's python3-ezdxf: the first python3 that imports it.
+python=""
+for p in python3 /usr/bin/python3; do
+  if command -v "$p" >/dev/null && "$p" -c "import ezdxf" 2>/dev/null; then python=$p; break; fi
+done
+missing=()
+check_python=$python
+if [ -z "$python" ]; then
+  missing+=(ezdxf)
+  check_python=$(command -v python3 || command -v /usr/bin/python3) || { echo "readers: no python3" >&2; exit 1; }
+fi
+
+failed=0
+drawings=()
+inputs=("$root/examples/sample.sim" "$root"/tests/golden/cases/*/input.sim)
+for input in "${inputs[@]}"; do
+  [ -f "$input" ] || continue
+  dir=$(dirname "$input")
+  case "$input" in
+    */tests/golden/cases/*) name=$(basename "$dir") ;;
+    *) name=$(basename "$input" .sim) ;;
+  esac
+  settings="$dir/$(basename "$input" .sim).ini"
+  [ -f "$dir/settings.ini" ] && settings="$dir/settings.ini"
+  [ -f "$settings" ] || settings="$work/absent.ini"
+  args=()
+  [ -f "$dir/args" ] && read -r -a args < <(tr -d '\r' < "$dir/args")
+  for level in 0 1 2; do
+    for lines in 2d 3d; do
+      out="$work/${name}_gl${level}_${lines}.dxf"
+      rc=0
+      "$kavrel" convert "$input" -o "$out" --settings "$settings" "${args[@]}" \
+        --group-level "$level" --lines "$lines" >"$work/log" 2>&1 || rc=$?
+      if [ "$rc" -eq 0 ]; then
+        drawings+=("$out")
+      elif [ "$rc" -eq 1 ] && [ "$name" != sample ] && [ ! -e "$out" ]; then
+        # A case made to stop the run: no drawing to check.
+        echo "stopped $name gl$level $lines: $(tail -n 1 "$work/log")"
+      else
+        echo "FAIL $name gl$level $lines: kavrel exit $rc"
+        cat "$work/log"
+        failed=1
+      fi
+    done
+  done
+done
+
+echo "== structure${python:+ and ezdxf} (${#drawings[@]} drawings)"
+flags=()
+[ -n "$python" ] || flags=(--no-ezdxf)
+"$check_python" "$here/check_dxf.py" "${flags[@]}" "${drawings[@]}" | sed "s|$work/||" || failed=1
+
+echo "== LibreCAD"
+if command -v librecad >/dev/null; then
+  drawing="$work/sample_gl1_2d.dxf"
+  pdf="$work/sample_gl1_2d.pdf"  # dxf2pdf names the PDF after the drawing
+  if ! QT_QPA_PLATFORM=offscreen timeout 120 librecad dxf2pdf -a -t "$work" "$drawing" \
+        >"$work/librecad.log" 2>&1 || [ ! -s "$pdf" ]; then
+    echo "FAIL librecad dxf2pdf $(basename "$drawing")"
+    cat "$work/librecad.log"
+    failed=1
+  elif command -v pdftoppm >/dev/null; then
+    # Something must be drawn: the page may not be blank.
+    pdftoppm -gray -r 30 -singlefile "$pdf" "$work/page"
+    if "$check_python" -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+parts = data.split(maxsplit=4)  # P5, width, height, maxval, pixels
+sys.exit(0 if min(parts[4]) < 128 else 1)' "$work/page.pgm"; then
+      echo "ok   librecad rendered $(basename "$drawing")"
+    else
+      echo "FAIL librecad rendered a blank page for $(basename "$drawing")"
+      failed=1
+    fi
+  else
+    echo "ok   librecad wrote $(basename "$pdf") (pdftoppm missing: not looked at)"
+  fi
+else
+  missing+=(librecad)
+fi
+
+if [ "$failed" -ne 0 ]; then exit 1; fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "readers: structure passed; not installed: ${missing[*]} (scripts/install-deps.sh --all --readers)"
+  exit 77
+fi
+echo "readers: all passed"

@@ -1,0 +1,257 @@
+// Groups: the member table, and the footer with its dictionary entries and
+// GROUP objects written from hand-made group record files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "dxf/Assembly.h"
+#include "dxf/Groups.h"
+#include "shell/CommandLine.h"
+#include "text/Errors.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Joined(const Lines& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+Lines Split(const std::string& text) {
+  Lines out;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    out.push_back(text.substr(start, end - start));
+  if (start < text.size()) out.push_back(text.substr(start) + "<no line end>");
+  return out;
+}
+
+void Append(Lines& to, const Lines& more) { to.insert(to.end(), more.begin(), more.end()); }
+Lines operator+(Lines a, const Lines& b) {
+  Append(a, b);
+  return a;
+}
+
+// A footer template whose group dictionary has the handle 2B.
+const Lines kFooter = {"  0", "SECTION", "  2", "OBJECTS", "  0", "DICTIONARY", "  5", "C",
+                       "330", "0", "100", "AcDbDictionary", "  3", "ACAD_GROUP", "350", "2B",
+                       "  0", "DICTIONARY", "  5", "2B", "102", "{ACAD_REACTORS", "330", "C",
+                       "102", "}", "330", "C", "100", "AcDbDictionary", "281", "     1", "$A2",
+                       "  0", "DICTIONARY", "  5", "2C", "330", "C", "100", "AcDbDictionary",
+                       "$GROUP", "  0", "ENDSEC"};
+
+// The footer above with the given dictionary entries and groups in place.
+Lines Footer(const Lines& entries, const Lines& groups) {
+  Lines out(kFooter.begin(), kFooter.begin() + 32);
+  Append(out, entries);
+  out.insert(out.end(), kFooter.begin() + 33, kFooter.begin() + 41);
+  Append(out, groups);
+  out.insert(out.end(), kFooter.begin() + 42, kFooter.end());
+  return out;
+}
+
+Lines Entry(const std::string& name, const std::string& handle) { return {"  3", name, "350", handle}; }
+
+Lines Group(const std::string& handle, const Lines& members) {
+  Lines out = {"  0", "GROUP", "  5", handle, "102", "{ACAD_REACTORS", "330", "2B", "102", "}",
+               "330", "2B", "100", "AcDbGroup", "300", "", " 70", "     1", " 71", "     1"};
+  for (const std::string& m : members) Append(out, {"340", m});
+  return out;
+}
+
+// Runs the footer over the given group record files. The counter starts at
+// 111D, so the groups get 1506, 1507, ... (1000 handles are skipped first).
+struct FooterRun {
+  kv::ConversionOptions opt;
+  kv::HandleCounter handles;
+  std::string dir = kvtest::MakeTempDir("groups");
+  Lines Run(const Lines& gr1, const Lines& gr2, const Lines& footer = kFooter) {
+    kvtest::WriteBytes(dir + "SFOOT.FOT", Joined(footer));
+    kvtest::WriteBytes(dir + "out.gr1", Joined(gr1));
+    kvtest::WriteBytes(dir + "out.gr2", Joined(gr2));
+    std::string saved = kv::TemplateFolder();
+    kv::TemplateFolder() = dir;
+    kv::LineWriter body;
+    body.Create(dir + "body");
+    try {
+      kv::WriteFooterAndGroups(body, dir + "out.dxf", opt, handles);
+    } catch (...) {
+      kv::TemplateFolder() = saved;
+      throw;
+    }
+    kv::TemplateFolder() = saved;
+    body.Close();
+    std::string text;
+    kvtest::ReadBytes(dir + "body", text);
+    return Split(text);
+  }
+};
+
+TEST(GroupMemberTable, TakesTheFirstEntryOfAKeyOnce) {
+  kv::GroupMemberTable t;
+  t.Add("12", "A1");
+  t.Add("7", "B1");
+  t.Add("12", "A2");
+  t.Add("1234567", "C1");  // keys are cut to 6 characters
+  std::string m;
+  ASSERT_TRUE(t.FindAndTake("12", m));
+  EXPECT_EQ(m, "A1");
+  ASSERT_TRUE(t.FindAndTake("12", m));
+  EXPECT_EQ(m, "A2");
+  EXPECT_FALSE(t.FindAndTake("12", m));
+  EXPECT_FALSE(t.FindAndTake("1", m));
+  EXPECT_FALSE(t.FindAndTake("1234567", m));
+  ASSERT_TRUE(t.FindAndTake("123456", m));
+  EXPECT_EQ(m, "C1");
+  t.Add("12", "A3");  // stored after the others were taken
+  ASSERT_TRUE(t.FindAndTake("12", m));
+  EXPECT_EQ(m, "A3");
+  ASSERT_TRUE(t.FindAndTake("7", m));
+  EXPECT_EQ(m, "B1");
+  EXPECT_EQ(t.Size(), 5u);
+  t.Clear();
+  EXPECT_EQ(t.Size(), 0u);
+  EXPECT_FALSE(t.FindAndTake("7", m));
+}
+
+TEST(Groups, PointGroupsHoldNameMarkerAndHeight) {
+  FooterRun r;
+  Lines got = r.Run({"0,111E,1,P1", "1,111F,1", "2,1120,12.5,1",   //
+                     "0,1121,2,P2", "1,1122,2", "2,1123,12.6,2",   //
+                     "0,1124,3, P 3 ", "1,1125,3", "2,1126,3.0,3"},
+                    {});
+  Lines want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry(" P 3 ", "1508"),
+                      Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122", "1123"}) +
+                          Group("1508", {"1124", "1125", "1126"}));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(r.handles.last, "1508");  // the last group's handle
+}
+
+TEST(Groups, MembersOfAPointWithoutNameJoinNoGroup) {
+  FooterRun r;
+  // A nameless point before any group, one between two named points, and
+  // a named point drawn without its marker.
+  Lines got = r.Run({"1,111E,4", "2,111F,1.0,4",                  //
+                     "0,1120,1,P1", "1,1121,1", "2,1122,1.0,1",   //
+                     "1,1123,2", "2,1124,2.0,2",                  //
+                     "0,1125,3,P3", "2,1126,3.0,3", "2,1127,9,9"},
+                    {});
+  Lines want = Footer(Entry("P1", "1506") + Entry("P3", "1507"),
+                      Group("1506", {"1120", "1121", "1122"}) + Group("1507", {"1125", "1126"}));
+  EXPECT_EQ(got, want);
+}
+
+TEST(Groups, ParcelGroupsHoldPolylineAndLotLabels) {
+  FooterRun r;
+  // 2D lines: parcel A,B (a key with a comma) with two labels; K2 without
+  // labels, then an open line (its LWPOLYLINE took 1122 and left no record,
+  // so its labels join nothing); K3; another open line (1127); K4, whose
+  // label follows the entities of a point written inside the block.
+  Lines got = r.Run({"0,112A,1,P1", "1,112B,1"},
+                    {"4,111E,A,B", "7,111F,12-3", "7,1120,100.00",  //
+                     "4,1121,K2",                                  //
+                     "7,1123,5", "7,1124,50.00",                   //
+                     "4,1125,K3", "7,1126,6",                      //
+                     "7,1128,7",                                   //
+                     "4,1129,K4", "7,112C,8"});
+  Lines want = Footer(Entry("P1", "1506") + Entry("A", "1507") + Entry("K2", "1508") +
+                          Entry("K3", "1509") + Entry("K4", "150A"),
+                      Group("1506", {"112A", "112B"}) + Group("1507", {"111E", "111F", "1120"}) +
+                          Group("1508", {"1121"}) + Group("1509", {"1125", "1126"}) +
+                          Group("150A", {"1129", "112C"}));
+  EXPECT_EQ(got, want);
+}
+
+TEST(Groups, LevelTwoTakesVertexPointsIntoTheFirstParcelOnly) {
+  FooterRun r;
+  r.opt.GroupLevel2 = true;
+  // 3D lines. Point 2 is a vertex of both parcels and twice of the first;
+  // the height label of point 1 reads "3", the number of another vertex.
+  Lines gr1 = {"0,111E,1,P1", "1,111F,1", "2,1120,3,1",  //
+               "0,1121,2,P2", "1,1122,2", "2,1123,5,2",  //
+               "1,1124,3"};
+  Lines gr2 = {"4,1125,K1", "5,1126,1", "5,1127,2", "5,1128,2", "5,1129,3", "6,112A", "7,112B,1",
+               "4,112C,K2", "5,112D,2", "5,112E,1", "6,112F", "7,1130,2"};
+  Lines want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry("K1", "1508") +
+                          Entry("K2", "1509"),
+                      Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122", "1123"}) +
+                          Group("1508", {"1125", "111E", "111F", "1121", "1122", "1124", "112B"}) +
+                          Group("1509", {"112C", "1130"}));
+  EXPECT_EQ(r.Run(gr1, gr2), want);
+
+  FooterRun level1;
+  want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry("K1", "1508") + Entry("K2", "1509"),
+                Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122", "1123"}) +
+                    Group("1508", {"1125", "112B"}) + Group("1509", {"112C", "1130"}));
+  EXPECT_EQ(level1.Run(gr1, gr2), want);
+}
+
+TEST(Groups, NoParcelGroupsWithoutParcelLines) {
+  FooterRun r;
+  r.opt.DrawParcelLines = false;
+  Lines got = r.Run({"0,111E,1,P1"}, {"4,111F,K1", "7,1120,1"});
+  EXPECT_EQ(got, Footer(Entry("P1", "1506"), Group("1506", {"111E"})));
+  EXPECT_EQ(r.handles.last, "1506");
+}
+
+TEST(Groups, FooterWithoutMarkersIsCopiedAndStillSkipsHandles) {
+  FooterRun r;
+  Lines plain = {"  0", "SECTION", "  2", "OBJECTS", "  0", "ENDSEC"};
+  EXPECT_EQ(r.Run({"0,111E,1,P1"}, {}, plain), plain);
+  EXPECT_EQ(r.handles.last, "1505");
+}
+
+TEST(Groups, StopsOnARecordWhoseKindIsNoInteger) {
+  FooterRun r;
+  EXPECT_THROW(r.Run({"0,111E,1,P1", "x,111F,1"}, {}), kv::RunStopped);
+}
+
+TEST(Groups, MissingFooterTemplateStopsTheRun) {
+  std::string saved = kv::TemplateFolder();
+  kv::TemplateFolder() = kvtest::MakeTempDir("no-templates");
+  kv::LineWriter body;
+  body.Create(kv::TemplateFolder() + "body");
+  kv::ConversionOptions opt;
+  kv::HandleCounter handles;
+  EXPECT_THROW(kv::WriteFooterAndGroups(body, kv::TemplateFolder() + "out.dxf", opt, handles),
+               kv::RunStopped);
+  body.Close();
+  kv::TemplateFolder() = saved;
+}
+
+// A run with groups whose header or footer template is missing stops, and
+// the drawing of an earlier run under the same name stays as it was.
+TEST(Assembly, MissingTemplateLeavesAnOlderDrawingUntouched) {
+  std::string saved = kv::TemplateFolder();
+  for (std::string present : {"SHEAD.HED", "SFOOT.FOT", ""}) {
+    std::string dir = kvtest::MakeTempDir("templates");
+    kvtest::WriteBytes(dir + "in.sim", "A01,1,P1,1.0,2.0,3.0,\r\n");
+    kvtest::WriteBytes(dir + "out.dxf", "older drawing");
+    if (!present.empty()) {
+      std::string t;
+      ASSERT_TRUE(kvtest::ReadBytes(kvtest::SourceDir() + "/templates/" + present, t));
+      kvtest::WriteBytes(dir + present, t);
+    }
+    kv::TemplateFolder() = dir;
+    kv::ConvertRequest req;
+    req.simaFile = dir + "in.sim";
+    req.outputFile = dir + "out.dxf";
+    req.settingsFile = dir + "absent.ini";
+    req.groupLevel = 1;
+    kv::HandleCounter handles;
+    kv::ConversionOptions opt;
+    kv::PassHost host;
+    kv::RunResult result = kv::RunConvert(req, handles, host, opt);
+    EXPECT_EQ(result.kind, kv::RunResult::Kind::Stopped) << "only " << present;
+    std::string drawing;
+    kvtest::ReadBytes(dir + "out.dxf", drawing);
+    EXPECT_EQ(drawing, "older drawing") << "only " << present;
+  }
+  kv::TemplateFolder() = saved;
+}
+
+}  // namespace
