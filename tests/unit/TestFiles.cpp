@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -22,9 +23,12 @@ std::string SourceDir() {
 }
 
 std::string MakeTempDir(const std::string& tag) {
+  // Tests may run as parallel processes: a random tag per process keeps
+  // their folders apart.
+  static const unsigned process = std::random_device{}();
   static std::atomic<int> counter{0};
   fs::path base = fs::temp_directory_path() / "kavrel-tests";
-  std::string name = tag + "-" + std::to_string(std::rand()) + "-" + std::to_string(counter++);
+  std::string name = tag + "-" + std::to_string(process) + "-" + std::to_string(counter++);
   fs::path dir = base / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
