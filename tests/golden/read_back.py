@@ -33,7 +33,8 @@ def load(cases, case):
         failures.append(f"{case}: audit error {e.code}: {e.message}")
     for e in auditor.fixes:
         failures.append(f"{case}: audit repair {e.code}: {e.message}")
-    check(doc.dxfversion == "AC1009", f"{case}: version {doc.dxfversion}")
+    # Release 12 without groups, R2000 (the templates) with them.
+    check(doc.dxfversion in ("AC1009", "AC1015"), f"{case}: version {doc.dxfversion}")
     check(doc.encoding == "cp932", f"{case}: encoding {doc.encoding}")
     return doc.modelspace()
 
