@@ -60,15 +60,41 @@ void OpenRecords(LineReader& in, const std::string& path) {
 
 }  // namespace
 
+// The value of a key written as a point number is ("12", not "012" or "+12").
+static bool CanonicalNumber(std::string_view key, uint32_t& value) {
+  if (key.empty() || key.size() > kKeyLength || (key[0] == '0' && key.size() > 1)) return false;
+  value = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return true;
+}
+
 void GroupMemberTable::Clear() {
   entries_.clear();
+  byNumber_.clear();
   byKey_.clear();
+}
+
+GroupMemberTable::Chain& GroupMemberTable::ChainOf(std::string_view key) {
+  uint32_t n;
+  if (!CanonicalNumber(key, n)) return byKey_[std::string(key)];
+  if (n >= byNumber_.size()) byNumber_.resize(std::max<size_t>(n + 1, byNumber_.size() * 2));
+  return byNumber_[n];
+}
+
+GroupMemberTable::Chain* GroupMemberTable::FindChain(std::string_view key) {
+  uint32_t n;
+  if (CanonicalNumber(key, n)) return n < byNumber_.size() ? &byNumber_[n] : nullptr;
+  auto it = byKey_.find(std::string(key));
+  return it == byKey_.end() ? nullptr : &it->second;
 }
 
 void GroupMemberTable::Add(std::string_view key, std::string_view member) {
   auto index = static_cast<uint32_t>(entries_.size());
   entries_.push_back({std::string(member), kNone});
-  Chain& c = byKey_[std::string(key.substr(0, kKeyLength))];
+  Chain& c = ChainOf(key.substr(0, kKeyLength));
   if (c.first == kNone) {
     c.first = index;
   } else {
@@ -78,11 +104,12 @@ void GroupMemberTable::Add(std::string_view key, std::string_view member) {
 }
 
 bool GroupMemberTable::FindAndTake(std::string_view key, std::string& member) {
-  auto it = byKey_.find(std::string(key));
-  if (it == byKey_.end() || it->second.first == kNone) return false;
-  Entry& e = entries_[it->second.first];
+  if (key.size() > kKeyLength) return false;  // stored keys are never longer
+  Chain* c = FindChain(key);
+  if (!c || c->first == kNone) return false;
+  Entry& e = entries_[c->first];
   member = e.member;
-  it->second.first = e.next;  // the entries before `first` are the ones taken
+  c->first = e.next;  // the entries before `first` are the ones taken
   return true;
 }
 

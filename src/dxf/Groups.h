@@ -14,7 +14,8 @@ namespace kv {
 // The point members (name labels and markers) that parcel groups take in at
 // group level 2. Entries are kept in the order stored and found by key (the
 // point number, cut to 6 characters), so a lookup costs the same for a
-// million points as for ten. The table grows as needed.
+// million points as for ten. The table grows as needed, so unlike a table of
+// fixed size it never runs full.
 class GroupMemberTable {
  public:
   void Clear();
@@ -34,7 +35,12 @@ class GroupMemberTable {
     uint32_t first = kNone;  // the first entry not yet taken
     uint32_t last = kNone;
   };
+  Chain& ChainOf(std::string_view key);
+  Chain* FindChain(std::string_view key);
   std::vector<Entry> entries_;
+  // Keys that are point numbers as written (decimal, no leading zero) index
+  // `byNumber_` directly; any other key goes through `byKey_`.
+  std::vector<Chain> byNumber_;
   std::unordered_map<std::string, Chain> byKey_;
 };
 

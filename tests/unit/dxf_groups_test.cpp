@@ -97,6 +97,8 @@ TEST(GroupMemberTable, TakesTheFirstEntryOfAKeyOnce) {
   t.Add("7", "B1");
   t.Add("12", "A2");
   t.Add("1234567", "C1");  // keys are cut to 6 characters
+  t.Add("012", "D1");      // a key is text: "012" is not "12"
+  t.Add("3.0", "E1");
   std::string m;
   ASSERT_TRUE(t.FindAndTake("12", m));
   EXPECT_EQ(m, "A1");
@@ -112,7 +114,12 @@ TEST(GroupMemberTable, TakesTheFirstEntryOfAKeyOnce) {
   EXPECT_EQ(m, "A3");
   ASSERT_TRUE(t.FindAndTake("7", m));
   EXPECT_EQ(m, "B1");
-  EXPECT_EQ(t.Size(), 5u);
+  ASSERT_TRUE(t.FindAndTake("012", m));
+  EXPECT_EQ(m, "D1");
+  EXPECT_FALSE(t.FindAndTake("3", m));
+  ASSERT_TRUE(t.FindAndTake("3.0", m));
+  EXPECT_EQ(m, "E1");
+  EXPECT_EQ(t.Size(), 7u);
   t.Clear();
   EXPECT_EQ(t.Size(), 0u);
   EXPECT_FALSE(t.FindAndTake("7", m));
