@@ -14,8 +14,8 @@ namespace kv {
 // The point members (name labels and markers) that parcel groups take in at
 // group level 2. Entries are kept in the order stored and found by key (the
 // point number, cut to 6 characters), so a lookup costs the same for a
-// million points as for ten. The table grows as needed, so unlike a table of
-// fixed size it never runs full.
+// million points as for ten. The table grows as needed: unlike a table of
+// fixed size it never runs full, so no member is ever refused (no 2008 report).
 class GroupMemberTable {
  public:
   void Clear();
