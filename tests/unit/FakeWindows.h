@@ -1,0 +1,105 @@
+// A scripted desktop for the CAD link's tests: window trees set up by the test,
+// every send and post recorded, and the CAD's answers given by test callbacks.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/WindowFunctions.h"
+
+namespace kvtest {
+
+struct FakeWindow {
+  kv::WindowId id = 0;
+  kv::WindowId parent = 0;  // 0: a top-level window
+  std::string title, className;
+  std::uint32_t pid = 0;
+  bool alive = true;
+  bool unicode = true;
+  std::string text;  // the answer to WM_GETTEXT (a pane's content, not its title)
+};
+
+// One WM_COPYDATA as the window received it.
+struct SentCopyData {
+  kv::WindowId to = 0;
+  std::uint32_t dwData = 0;
+  std::vector<std::uint8_t> bytes;  // lpData; cbData is bytes.size()
+  bool unicodeWindow = false;       // the receiver was a Unicode window
+  std::string command;              // the payload decoded back to code page 932
+};
+
+class FakeWindows : public kv::WindowFunctions {
+ public:
+  // Windows are listed in the order they were added (children after their
+  // parent, depth first for descendants).
+  kv::WindowId Add(const std::string& title, const std::string& className, std::uint32_t pid,
+                   kv::WindowId parent = 0);
+  FakeWindow& W(kv::WindowId id);
+  // The window and its descendants are gone.
+  void Close(kv::WindowId id);
+
+  // What the CAD does with a typed command (decoded to code page 932).
+  std::function<void(kv::WindowId to, const std::string& command)> onCommand;
+  // What the CAD does with WM_COMMAND; by default nothing.
+  std::function<void(kv::WindowId to, std::uintptr_t wParam)> onWmCommand;
+  // Called at every sleep (time passing): lets a test change the CAD's state
+  // during a wait, or click a button of the window.
+  std::function<void()> onSleep;
+
+  // Everything done through the functions, in order, as short lines:
+  // "copydata <title>", "postnull <title>", "command <title> <wParam>",
+  // "sleep <ms>", "pump", "foreground <title>", "clipboard clear|read|write|save|restore".
+  std::vector<std::string> events;
+  std::vector<SentCopyData> sent;
+  std::vector<std::string> Commands() const;  // the decoded commands of `sent`
+
+  // The clipboard: its text, and a switch that makes every call fail.
+  std::string clipboard;
+  bool clipboardFails = false;
+
+  // kv::WindowFunctions
+  std::vector<kv::WindowId> TopLevelWindows() override;
+  std::vector<kv::WindowId> Descendants(kv::WindowId parent) override;
+  std::string Title(kv::WindowId w) override;
+  std::string ClassName(kv::WindowId w) override;
+  std::uint32_t ProcessId(kv::WindowId w) override;
+  bool IsWindow(kv::WindowId w) override;
+  bool IsUnicode(kv::WindowId w) override;
+  bool SetForeground(kv::WindowId w) override;
+  void SendCopyData(kv::WindowId w, std::uint32_t dwData, const std::vector<std::uint8_t>& bytes) override;
+  void PostNull(kv::WindowId w) override;
+  long TextLength(kv::WindowId w) override;
+  std::string Text(kv::WindowId w, long length) override;
+  void SendCommand(kv::WindowId w, std::uintptr_t wParam) override;
+  bool ClearClipboard() override;
+  bool ClipboardText(std::string& text) override;
+  bool SetClipboardText(const std::string& text) override;
+  bool SaveClipboard() override;
+  bool RestoreClipboard() override;
+  void Sleep(int milliseconds) override;
+  void ProcessPendingMessages() override;
+
+ private:
+  FakeWindow* Find(kv::WindowId id);
+  void AddDescendants(kv::WindowId parent, std::vector<kv::WindowId>& out) const;
+  std::vector<FakeWindow> windows_;
+  std::string saved_;
+  bool haveSaved_ = false;
+};
+
+// A CAD on the fake desktop, with the prompt in its input pane and a history
+// that the text window's WM_COMMAND 32781 puts on the clipboard.
+struct FakeCad {
+  kv::WindowId main = 0, commandLine = 0, input = 0, output = 0, textWindow = 0, historyPane = 0;
+  std::uint32_t pid = 0;
+};
+enum class CadProduct { AutoCad, DraftSight };
+FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, bool unicode = true);
+// Appends lines (each ended by CR LF) to the CAD's history pane.
+void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines);
+
+// Code page 932 bytes from UTF-8 test text (fails the test when not representable).
+std::string Sjis(const std::string& utf8);
+
+}  // namespace kvtest
