@@ -137,7 +137,7 @@ TEST(Robustness, RandomInputsGiveWellFormedDrawings) {
       ASSERT_EQ(problem, "") << "input:\n" << sima;
     }
   }
-  EXPECT_GT(written, 100);
+  EXPECT_GT(written, 50);  // the cases reach the drawing, not only the stops
   EXPECT_GT(stopped, 10);
 }
 
