@@ -1,5 +1,5 @@
 // The shell services the program asks of the platform: the per-user settings
-// folder, creating folders, and where the running program lies. Paths are code page 932.
+// folder, creating folders, where the running program lies, opening a document. Paths are code page 932.
 #pragma once
 #include <string>
 
@@ -18,5 +18,10 @@ bool CreateFolders(const std::string& cp932Path);
 std::string ExecutableFolder();
 // The running executable's file name, without its folder.
 std::string ExecutableName();
+
+// Opens a document with the program the system associates with it (the
+// shell's "open" verb on Windows, xdg-open elsewhere). False when it could
+// not be started.
+bool OpenDocument(const std::string& cp932Path);
 
 }  // namespace kv

@@ -1,5 +1,6 @@
-// Shell services on Linux: XDG configuration folder, mkdir, /proc/self/exe.
+// Shell services on Linux: XDG configuration folder, mkdir, /proc/self/exe, xdg-open.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,6 +58,25 @@ std::string ExecutableName() {
   std::string p = ExecutablePath();
   std::string out;
   return Utf8ToCp932(p.substr(p.rfind('/') + 1), out) ? out : "";
+}
+
+bool OpenDocument(const std::string& cp932Path) {
+  std::string p;
+  if (!Cp932ToUtf8(cp932Path, p)) return false;
+  // Started through an intermediate child that exits at once, so the viewer
+  // is nobody's child here and leaves no zombie behind.
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (fork() == 0) {
+      execlp("xdg-open", "xdg-open", p.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace kv

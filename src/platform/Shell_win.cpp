@@ -1,6 +1,7 @@
 // Shell services on Windows: the application-data special folder, folder
-// creation and the module file name, through the wide-character functions.
+// creation, the module file name and opening a document, through the wide-character functions.
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include "platform/CodePage.h"
@@ -66,6 +67,13 @@ std::string ExecutableName() {
   size_t sep = p.find_last_of(L"\\/");
   std::string out;
   return WideToCp932(sep == std::wstring::npos ? p : p.substr(sep + 1), out) ? out : "";
+}
+
+bool OpenDocument(const std::string& cp932Path) {
+  std::wstring p;
+  if (!Cp932ToWide(cp932Path, p)) return false;
+  HINSTANCE h = ShellExecuteW(nullptr, L"open", p.c_str(), nullptr, nullptr, SW_SHOW);
+  return reinterpret_cast<INT_PTR>(h) > 32;
 }
 
 }  // namespace kv

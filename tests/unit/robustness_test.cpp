@@ -109,7 +109,9 @@ TEST(Robustness, RandomInputsGiveWellFormedDrawings) {
   std::string dir = kvtest::MakeTempDir("robust");
   kvtest::WriteBytes(dir + "off.ini", "");
   const char* modes[][4] = {{"--group-level", "0", "--lines", "2d"},
-                            {"--group-level", "0", "--lines", "3d"}};
+                            {"--group-level", "0", "--lines", "3d"},
+                            {"--group-level", "1", "--lines", "2d"},
+                            {"--group-level", "2", "--lines", "3d"}};
   int written = 0, stopped = 0;
   for (int round = 0; round < 200; ++round) {
     std::string sima = RandomSima(rng);

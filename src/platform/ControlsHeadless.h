@@ -1,0 +1,80 @@
+// A form without a window: keeps each control's state as the real controls
+// would, and lets tests click buttons, answer dialogs and read message boxes.
+#pragma once
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "platform/Controls.h"
+
+namespace kv {
+
+class HeadlessForm : public FormUi {
+ public:
+  explicit HeadlessForm(FormSpec spec = {});
+
+  int Add(const ControlSpec& spec) override;
+  void OnClick(int id, std::function<void()> handler) override;
+  void OnCloseQuery(std::function<bool()> handler) override;
+  void Close() override;
+  std::string Text(int id) const override;
+  void SetText(int id, const std::string& text) override;
+  bool Checked(int id) const override;
+  void SetChecked(int id, bool checked) override;
+  std::vector<std::string> Items(int id) const override;
+  void SetItems(int id, const std::vector<std::string>& items) override;
+  int ItemIndex(int id) const override;
+  void SetItemIndex(int id, int index) override;
+  void ProcessMessages() override;
+  void ShowMessage(const std::string& text, MessageKind kind) override;
+  bool OpenFileDialog(const std::string& defaultExt, std::string& fileName) override;
+  bool SaveFileDialog(const std::string& defaultExt, std::string& fileName) override;
+
+  // --- For tests -------------------------------------------------------
+  const FormSpec& Form() const { return form_; }
+  int Count() const { return static_cast<int>(controls_.size()); }
+  const ControlSpec& SpecOf(int id) const { return controls_.at(static_cast<size_t>(id)).spec; }
+  int Find(std::string_view name) const;  // -1 when there is none
+  // A click of the user on the named control: a check box or radio button
+  // is checked (a check box toggled) first, then the click handler runs.
+  void Click(std::string_view name);
+  // The user closing the window; true when it closed.
+  bool UserClose();
+  bool Closed() const { return closed_; }
+
+  struct Message {
+    std::string text;
+    MessageKind kind;
+  };
+  std::vector<Message> messages;
+  struct DialogCall {
+    bool save;
+    std::string defaultExt, initialName;
+  };
+  std::vector<DialogCall> dialogs;
+  // The next dialogs' answers: a file name, or nullopt for Cancel. An empty
+  // queue cancels.
+  std::deque<std::optional<std::string>> dialogAnswers;
+  int processCount = 0;
+  std::function<void()> onProcessMessages;  // runs inside ProcessMessages
+
+ private:
+  struct Control {
+    ControlSpec spec;
+    std::string text;
+    bool checked = false;
+    std::vector<std::string> items;
+    int itemIndex = -1;
+    std::function<void()> onClick;
+  };
+  Control& At(int id);
+  const Control& At(int id) const;
+  bool Dialog(bool save, const std::string& defaultExt, std::string& fileName);
+
+  FormSpec form_;
+  std::vector<Control> controls_;
+  std::function<bool()> closeQuery_;
+  bool closed_ = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,119 @@
+#include <stdexcept>
+
+#include "platform/ControlsHeadless.h"
+
+namespace kv {
+
+HeadlessForm::HeadlessForm(FormSpec spec) : form_(std::move(spec)) {}
+
+HeadlessForm::Control& HeadlessForm::At(int id) {
+  if (id < 0 || id >= Count()) throw std::out_of_range("no control with id " + std::to_string(id));
+  return controls_[static_cast<size_t>(id)];
+}
+const HeadlessForm::Control& HeadlessForm::At(int id) const {
+  return const_cast<HeadlessForm*>(this)->At(id);
+}
+
+int HeadlessForm::Add(const ControlSpec& spec) {
+  Control c;
+  c.spec = spec;
+  c.text = spec.caption;
+  c.items = spec.items;
+  controls_.push_back(std::move(c));
+  int id = Count() - 1;
+  if (spec.checked) SetChecked(id, true);
+  return id;
+}
+
+void HeadlessForm::OnClick(int id, std::function<void()> handler) { At(id).onClick = std::move(handler); }
+void HeadlessForm::OnCloseQuery(std::function<bool()> handler) { closeQuery_ = std::move(handler); }
+void HeadlessForm::Close() { closed_ = true; }
+
+std::string HeadlessForm::Text(int id) const { return At(id).text; }
+void HeadlessForm::SetText(int id, const std::string& text) { At(id).text = text; }
+bool HeadlessForm::Checked(int id) const { return At(id).checked; }
+
+void HeadlessForm::SetChecked(int id, bool checked) {
+  Control& c = At(id);
+  c.checked = checked;
+  if (!checked || c.spec.kind != ControlKind::RadioButton) return;
+  for (int other = 0; other < Count(); ++other) {
+    Control& o = controls_[static_cast<size_t>(other)];
+    if (other != id && o.spec.kind == ControlKind::RadioButton && o.spec.parent == c.spec.parent)
+      o.checked = false;
+  }
+}
+
+std::vector<std::string> HeadlessForm::Items(int id) const { return At(id).items; }
+
+void HeadlessForm::SetItems(int id, const std::vector<std::string>& items) {
+  Control& c = At(id);
+  c.items = items;
+  c.itemIndex = -1;
+  c.text.clear();
+}
+
+int HeadlessForm::ItemIndex(int id) const { return At(id).itemIndex; }
+
+void HeadlessForm::SetItemIndex(int id, int index) {
+  Control& c = At(id);
+  if (index >= 0 && index < static_cast<int>(c.items.size())) {
+    c.itemIndex = index;
+    c.text = c.items[static_cast<size_t>(index)];
+  } else {
+    c.itemIndex = -1;
+    c.text.clear();
+  }
+}
+
+void HeadlessForm::ProcessMessages() {
+  ++processCount;
+  if (onProcessMessages) onProcessMessages();
+}
+
+void HeadlessForm::ShowMessage(const std::string& text, MessageKind kind) {
+  messages.push_back({text, kind});
+}
+
+bool HeadlessForm::Dialog(bool save, const std::string& defaultExt, std::string& fileName) {
+  dialogs.push_back({save, defaultExt, fileName});
+  if (dialogAnswers.empty()) return false;
+  std::optional<std::string> answer = dialogAnswers.front();
+  dialogAnswers.pop_front();
+  if (!answer) return false;
+  fileName = *answer;
+  return true;
+}
+
+bool HeadlessForm::OpenFileDialog(const std::string& defaultExt, std::string& fileName) {
+  return Dialog(false, defaultExt, fileName);
+}
+bool HeadlessForm::SaveFileDialog(const std::string& defaultExt, std::string& fileName) {
+  return Dialog(true, defaultExt, fileName);
+}
+
+int HeadlessForm::Find(std::string_view name) const {
+  for (int id = 0; id < Count(); ++id)
+    if (controls_[static_cast<size_t>(id)].spec.name == name) return id;
+  return -1;
+}
+
+void HeadlessForm::Click(std::string_view name) {
+  int id = Find(name);
+  if (id < 0) throw std::out_of_range("no control named " + std::string(name));
+  Control& c = At(id);
+  if (c.spec.kind == ControlKind::CheckBox) SetChecked(id, !c.checked);
+  if (c.spec.kind == ControlKind::RadioButton) SetChecked(id, true);
+  if (c.onClick) {
+    auto handler = c.onClick;  // the handler may add or replace handlers
+    handler();
+  }
+}
+
+bool HeadlessForm::UserClose() {
+  if (closeQuery_ && !closeQuery_()) return false;
+  closed_ = true;
+  return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,485 @@
+#include "shell/KavrelU.h"
+
+#include <array>
+#include <chrono>
+#include <exception>
+
+#include "platform/Shell.h"
+#include "shell/Run.h"
+#include "shell/Settings.h"
+#include "text/Errors.h"
+#include "text/File.h"
+#include "text/Literals.h"
+
+namespace kv {
+
+FormServices DefaultFormServices() {
+  FormServices s;
+  s.settingsFolder = [] { return SettingsFolder(); };
+  s.fileExists = [](const std::string& p) { return FileExists(p); };
+  s.openDocument = [](const std::string& p) { return OpenDocument(p); };
+  s.handOffDrawing = [](const std::string&) {};
+  s.pickOrigin = [] {};
+  s.pickRotation = [] {};
+  return s;
+}
+
+FormSpec KavrelFormSpec() {
+  FormSpec f;
+  f.caption = std::string(lit::kUiFormCaption);
+  f.clientWidth = kFormClientWidth;
+  f.clientHeight = kFormClientHeight;
+  f.font = std::string(lit::kUiFontGothic);
+  f.secondFont = std::string(lit::kUiFontMincho);
+  f.fontPoints = 9;
+  return f;
+}
+
+TKavrelF::TKavrelF(FormUi& ui, FormServices services) : ui_(ui), services_(std::move(services)) {
+  FormServices defaults = DefaultFormServices();
+  if (!services_.settingsFolder) services_.settingsFolder = defaults.settingsFolder;
+  if (!services_.fileExists) services_.fileExists = defaults.fileExists;
+  if (!services_.openDocument) services_.openDocument = defaults.openDocument;
+  if (!services_.handOffDrawing) services_.handOffDrawing = defaults.handOffDrawing;
+  if (!services_.pickOrigin) services_.pickOrigin = defaults.pickOrigin;
+  if (!services_.pickRotation) services_.pickRotation = defaults.pickRotation;
+  CreateControls();
+}
+
+namespace {
+
+std::string S(std::string_view v) { return std::string(v); }
+
+// Adds controls to one parent (the form or a group box), places relative to
+// the form's client area.
+struct Builder {
+  FormUi& ui;
+  int parent = -1;
+
+  int Add(ControlKind kind, std::string name, Place p, std::string_view caption = {},
+          std::string_view hint = {}, bool checked = false) const {
+    ControlSpec s;
+    s.kind = kind;
+    s.name = std::move(name);
+    s.parent = parent;
+    s.place = p;
+    s.caption = S(caption);
+    s.hint = S(hint);
+    s.checked = checked;
+    return ui.Add(s);
+  }
+  template <class T>
+  T Make(ControlKind kind, std::string name, Place p, std::string_view caption = {},
+         std::string_view hint = {}, bool checked = false) const {
+    T t;
+    t.ui = &ui;
+    t.id = Add(kind, std::move(name), p, caption, hint, checked);
+    return t;
+  }
+  TEdit Edit(std::string name, Place p) const { return Make<TEdit>(ControlKind::Edit, std::move(name), p); }
+  TRadioButton Radio(std::string name, Place p, std::string_view caption, bool checked = false) const {
+    return Make<TRadioButton>(ControlKind::RadioButton, std::move(name), p, caption, {}, checked);
+  }
+  TCheckBox Check(std::string name, Place p, std::string_view caption, bool checked = false,
+                  std::string_view hint = {}) const {
+    return Make<TCheckBox>(ControlKind::CheckBox, std::move(name), p, caption, hint, checked);
+  }
+  TComboBox Combo(std::string name, Place p, const std::vector<std::string>& items = {}) const {
+    TComboBox t = Make<TComboBox>(ControlKind::ComboBox, std::move(name), p);
+    if (!items.empty()) t.SetItems(items);
+    return t;
+  }
+  TGroupBox Group(std::string name, Place p, std::string_view caption) const {
+    return Make<TGroupBox>(ControlKind::GroupBox, std::move(name), p, caption);
+  }
+  void Label(std::string name, Place p, std::string_view caption, bool secondFont = false) const {
+    ControlSpec s;
+    s.kind = ControlKind::Label;
+    s.name = std::move(name);
+    s.parent = parent;
+    s.place = p;
+    s.caption = S(caption);
+    s.secondFont = secondFont;
+    ui.Add(s);
+  }
+  Builder In(const TGroupBox& g) const { return Builder{ui, g.id}; }
+};
+
+// An edit box with its label before it (and a unit label after it). Labels
+// sit 4 pixels lower than the box so that their text lines up with the box's.
+TEdit LabelledEdit(const Builder& b, std::string name, int labelLeft, int labelWidth, int top,
+                   int editWidth, std::string_view label, std::string_view unit = {}) {
+  b.Label(name + "Label", {labelLeft, top + 4, labelWidth, 12}, label);
+  int editLeft = labelLeft + labelWidth + 2;
+  if (!unit.empty()) b.Label(name + "Unit", {editLeft + editWidth + 4, top + 4, 18, 12}, unit);
+  return b.Edit(std::move(name), {editLeft, top, editWidth, 20});
+}
+
+}  // namespace
+
+void TKavrelF::CreateControls() {
+  using namespace lit;
+  const Builder form{ui_};
+  ControlValues design = DesignTimeControls();
+
+  bStoreName = form.Make<TButton>(ControlKind::GradientButton, "bStoreName", {8, 6, 121, 26},
+                                  kUiStoreName, kUiStoreNameHint);
+  cDXFext1 = form.Check("cDXFext1", {144, 8, 113, 17}, kUiGroupLevel1, true, kUiGroupLevel1Hint);
+  cDXFext2 = form.Check("cDXFext2", {280, 8, 113, 17}, kUiGroupLevel2, false, kUiGroupLevel2Hint);
+  Button2 = form.Make<TButton>(ControlKind::Button, "Button2", {416, 8, 49, 25}, "HELP");
+  bKavrel = form.Make<TButton>(ControlKind::GradientButton, "bKavrel", {488, 6, 121, 26}, kUiKavrel,
+                               kUiKavrelHint);
+  eSimaName = form.Edit("eSimaName", {8, 32, 609, 20});
+
+  // 地番（画地名）
+  GroupBox1 = form.Group("GroupBox1", {8, 56, 161, 209}, kUiLotGroup);
+  const Builder lot = form.In(GroupBox1);
+  rChiban1 = lot.Radio("rChiban1", {16, 72, 60, 17}, kUiPresent, true);
+  rChiban2 = lot.Radio("rChiban2", {88, 72, 60, 17}, kUiAbsent);
+  eChibanSize = LabelledEdit(lot, "eChibanSize", 16, 58, 93, 64, kUiTextSize, "mm");
+  eChibanStyle = LabelledEdit(lot, "eChibanStyle", 16, 58, 117, 86, kUiStyleName);
+  eChibanGaso = LabelledEdit(lot, "eChibanGaso", 16, 58, 141, 86, kUiLayerName);
+
+  // 筆（画地）, in the lower part of the lot group.
+  GroupBox5 = lot.Group("GroupBox5", {16, 168, 145, 89}, kUiParcelGroup);
+  const Builder parcel = form.In(GroupBox5);
+  rFude1 = parcel.Radio("rFude1", {24, 184, 62, 17}, kUiLinesOn, true);
+  rFude2 = parcel.Radio("rFude2", {88, 184, 64, 17}, kUiLinesOff);
+  c2D = parcel.Check("c2D", {24, 206, 60, 17}, kUi2DLines, true);
+  eFudeGaso = LabelledEdit(parcel, "eFudeGaso", 24, 44, 228, 82, kUiLayerName);
+
+  // 筆界点
+  GroupBox6 = form.Group("GroupBox6", {176, 56, 177, 425}, kUiPointGroup);
+  const Builder point = form.In(GroupBox6);
+  rTen1 = point.Radio("rTen1", {184, 72, 76, 17}, kUiPointsOn, true);
+  rTen2 = point.Radio("rTen2", {264, 72, 76, 17}, kUiPointsOff);
+  eTenSize = LabelledEdit(point, "eTenSize", 184, 56, 93, 72, kUiSize, "mm");
+  eTenGaso = LabelledEdit(point, "eTenGaso", 184, 56, 117, 102, kUiLayerName);
+
+  // 筆界（画地）点名称 and Ｚ座標値: the same layout, one below the other.
+  struct LabelGroup {
+    TRadioButton* on;
+    TRadioButton* off;
+    TComboBox *side, *align;
+    TEdit *size, *offset, *style, *layer;
+  };
+  auto labelGroup = [&](const TGroupBox& g, int top, const LabelGroup& m, std::string_view onText,
+                        std::string_view offText, std::string_view sizeText,
+                        std::string_view styleText, std::array<const char*, 8> names) {
+    const Builder b = form.In(g);
+    *m.on = b.Radio(names[0], {192, top + 16, 72, 17}, onText, true);
+    *m.off = b.Radio(names[1], {266, top + 16, 74, 17}, offText);
+    b.Label(std::string(names[2]) + "Label", {192, top + 40, 28, 12}, kUiPosition);
+    *m.side = b.Combo(names[2], {222, top + 36, 48, 20});
+    *m.align = b.Combo(names[3], {274, top + 36, 64, 20});
+    *m.size = LabelledEdit(b, names[4], 192, 52, top + 60, 68, sizeText, "mm");
+    *m.offset = LabelledEdit(b, names[5], 192, 52, top + 84, 68, kUiOffset, "mm");
+    *m.style = LabelledEdit(b, names[6], 192, 52, top + 108, 92, styleText);
+    *m.layer = LabelledEdit(b, names[7], 192, 52, top + 132, 92, kUiLayerName);
+  };
+  GroupBox8 = point.Group("GroupBox8", {184, 144, 161, 161}, kUiNameGroup);
+  labelGroup(GroupBox8, 144,
+             {&rTN1, &RadioButton16, &cTNIchi1, &cTNIchi2, &eTNSize, &eTNHanare, &eTNStyle, &eTenMeGaso},
+             kUiNamesOn, kUiNamesOff, kUiSize, kUiStyle,
+             {"rTN1", "RadioButton16", "cTNIchi1", "cTNIchi2", "eTNSize", "eTNHanare", "eTNStyle",
+              "eTenMeGaso"});
+  GroupBox9 = point.Group("GroupBox9", {184, 312, 161, 161}, kUiZGroup);
+  labelGroup(GroupBox9, 312, {&rZ1, &rZ2, &rZIchi1, &rZIchi2, &rZSize, &rZHanare, &rZStyle, &rZGaso},
+             kUiZOn, kUiZOff, kUiTextSize, kUiStyleName,
+             {"rZ1", "rZ2", "rZIchi1", "rZIchi2", "rZSize", "rZHanare", "rZStyle", "rZGaso"});
+
+  // 座標変換系: two columns of origin fields under their heads.
+  GroupBox7 = form.Group("GroupBox7", {360, 56, 257, 185}, kUiTransformGroup);
+  const Builder tr = form.In(GroupBox7);
+  rSokuKei = tr.Radio("rSokuKei", {368, 72, 84, 17}, kUiSurveyAxes, true);
+  rSuuKei = tr.Radio("rSuuKei", {456, 72, 84, 17}, kUiMathAxes);
+  CuteButton1 = tr.Make<TButton>(ControlKind::PlainButton, "CuteButton1", {544, 69, 66, 22}, kUiClearValues);
+  tr.Label("SurveyOriginHead", {418, 98, 52, 12}, kUiSurveyOrigin);
+  CuteButton2 = tr.Make<TButton>(ControlKind::PlainButton, "CuteButton2", {474, 93, 40, 20}, kUiCalculate);
+  tr.Label("DrawingOriginHead", {520, 98, 52, 12}, kUiDrawingOrigin);
+  eXInOrg = LabelledEdit(tr, "eXInOrg", 368, 48, 118, 90, kUiXCoord);
+  eYInOrg = LabelledEdit(tr, "eYInOrg", 368, 48, 141, 90, kUiYCoord);
+  eZInOrg = LabelledEdit(tr, "eZInOrg", 368, 48, 164, 90, kUiZCoord);
+  eXout = tr.Edit("eXout", {516, 118, 92, 20});
+  eYout = tr.Edit("eYout", {516, 141, 92, 20});
+  eZout = tr.Edit("eZout", {516, 164, 92, 20});
+  eAngleDo = LabelledEdit(tr, "eAngleDo", 368, 48, 188, 60, kUiRotation);
+  tr.Label("eAngleDoUnit", {482, 192, 14, 12}, kUiDegrees);
+  CuteButton4 = tr.Make<TButton>(ControlKind::PlainButton, "CuteButton4", {516, 187, 92, 22}, kUiPickOrigin,
+                                 kUiPickOriginHint);
+  CuteButton3 = tr.Make<TButton>(ControlKind::PlainButton, "CuteButton3", {368, 212, 96, 22},
+                                 kUiPickRotation, kUiPickRotationHint);
+  tr.Label("cScaleLabel", {502, 216, 28, 12}, "S=1:");
+  cScale = tr.Combo("cScale", {530, 212, 78, 20}, design.cScale.items);
+  cScale.SetItemIndex(design.cScale.itemIndex);
+
+  GroupBox2 = form.Group("GroupBox2", {360, 248, 113, 41}, kUiInputUnitGroup);
+  rInmm = form.In(GroupBox2).Radio("rInmm", {370, 265, 44, 17}, "mm");
+  rInm = form.In(GroupBox2).Radio("rInm", {420, 265, 44, 17}, "m", true);
+  GroupBox3 = form.Group("GroupBox3", {480, 248, 113, 41}, kUiDrawingUnitGroup);
+  rOutmm = form.In(GroupBox3).Radio("rOutmm", {490, 265, 44, 17}, "mm");
+  rOutm = form.In(GroupBox3).Radio("rOutm", {540, 265, 44, 17}, "m", true);
+
+  // 面積値
+  GroupBox4 = form.Group("GroupBox4", {360, 296, 257, 185}, kUiAreaGroup);
+  const Builder area = form.In(GroupBox4);
+  RadioButton1 = area.Radio("RadioButton1", {368, 312, 60, 17}, kUiShowArea, true);
+  RadioButton2 = area.Radio("RadioButton2", {432, 312, 70, 17}, kUiHideArea);
+  area.Label("AreaSameAsLot", {368, 333, 244, 12}, kUiAreaSameAsLot, true);
+  area.Label("CCoordRoundLabel", {368, 353, 88, 12}, kBoxCoordRound);
+  CCoordRound = area.Combo("CCoordRound", {458, 349, 150, 20});
+  area.Label("CCalcRoundLabel", {368, 377, 88, 12}, kBoxCalcRound);
+  CCalcRound = area.Combo("CCalcRound", {458, 373, 150, 20});
+  area.Label("CMensekiRoundLabel", {368, 401, 88, 12}, kBoxAreaRound);
+  CMensekiRound = area.Combo("CMensekiRound", {458, 397, 150, 20});
+  area.Label("eGapLabel", {368, 425, 30, 12}, "Gap");
+  eGap = area.Edit("eGap", {458, 421, 50, 20});
+  area.Label("eGapUnit", {512, 425, 18, 12}, "mm");
+  CheckBox1 = area.Check("CheckBox1", {368, 443, 180, 17}, kUiAreaUnit);
+  area.Label("RoundingNote", {368, 462, 150, 12}, kUiRoundingNote);
+
+  // Output name and status line.
+  Button1 = form.Make<TButton>(ControlKind::Button, "Button1", {568, 464, 41, 25}, kUiBrowse);
+  cOut = form.Check("cOut", {8, 488, 49, 17}, kUiKeepName);
+  outName = form.Edit("outName", {56, 488, 561, 20});
+  StatusBar1 = form.Make<TStatusBar>(ControlKind::StatusBar, "StatusBar1", {0, 510, 627, 19});
+
+  // The position boxes' item lists as designed.
+  cTNIchi1.SetItems(design.cTNIchi1.items);
+  cTNIchi2.SetItems(design.cTNIchi2.items);
+  rZIchi1.SetItems(design.rZIchi1.items);
+  rZIchi2.SetItems(design.rZIchi2.items);
+
+  ui_.OnClick(bStoreName.id, [this] { bStoreNameClick(); });
+  ui_.OnClick(bKavrel.id, [this] { bKavrelClick(); });
+  ui_.OnClick(Button1.id, [this] { Button1Click(); });
+  ui_.OnClick(Button2.id, [this] { Button2Click(); });
+  ui_.OnClick(CuteButton1.id, [this] { CuteButton1Click(); });
+  ui_.OnClick(CuteButton3.id, [this] { CuteButton3Click(); });
+  ui_.OnClick(CuteButton4.id, [this] { CuteButton4Click(); });
+  // A close asked for during a run waits for the run's end.
+  ui_.OnCloseQuery([this] {
+    if (!running_) return true;
+    closeWhenIdle_ = true;
+    return false;
+  });
+}
+
+// --- Controls <-> record ----------------------------------------------------
+
+static ComboBox Get(const TComboBox& box) {
+  ComboBox c;
+  c.items = box.Items();
+  c.itemIndex = box.ItemIndex();
+  c.text = box.Text();
+  return c;
+}
+
+static void Put(const TComboBox& box, const ComboBox& v) {
+  if (box.Items() != v.items) box.SetItems(v.items);
+  if (v.itemIndex >= 0) {
+    if (box.ItemIndex() != v.itemIndex) box.SetItemIndex(v.itemIndex);
+  } else if (box.ItemIndex() >= 0) {
+    box.SetItemIndex(-1);
+  }
+  if (box.Text() != v.text) box.SetText(v.text);
+}
+
+// A pair: the unchecked button first, so that checking the other one is not undone.
+static void Put(const TRadioButton& first, const TRadioButton& second, bool a, bool b) {
+  if (!a) first.SetChecked(false);
+  if (!b) second.SetChecked(false);
+  if (a) first.SetChecked(true);
+  if (b) second.SetChecked(true);
+}
+
+ControlValues TKavrelF::ReadControls() const {
+  ControlValues c;
+  c.eSimaName = eSimaName.Text();
+  c.cDXFext1 = cDXFext1.Checked();
+  c.cDXFext2 = cDXFext2.Checked();
+  c.rChiban1 = rChiban1.Checked(), c.rChiban2 = rChiban2.Checked();
+  c.eChibanSize = eChibanSize.Text(), c.eChibanStyle = eChibanStyle.Text(), c.eChibanGaso = eChibanGaso.Text();
+  c.rFude1 = rFude1.Checked(), c.rFude2 = rFude2.Checked();
+  c.c2D = c2D.Checked();
+  c.eFudeGaso = eFudeGaso.Text();
+  c.rTen1 = rTen1.Checked(), c.rTen2 = rTen2.Checked();
+  c.eTenSize = eTenSize.Text(), c.eTenGaso = eTenGaso.Text();
+  c.rTN1 = rTN1.Checked(), c.RadioButton16 = RadioButton16.Checked();
+  c.cTNIchi1 = Get(cTNIchi1), c.cTNIchi2 = Get(cTNIchi2);
+  c.eTNSize = eTNSize.Text(), c.eTNHanare = eTNHanare.Text(), c.eTNStyle = eTNStyle.Text();
+  c.eTenMeGaso = eTenMeGaso.Text();
+  c.rZ1 = rZ1.Checked(), c.rZ2 = rZ2.Checked();
+  c.rZIchi1 = Get(rZIchi1), c.rZIchi2 = Get(rZIchi2);
+  c.rZSize = rZSize.Text(), c.rZHanare = rZHanare.Text(), c.rZStyle = rZStyle.Text(), c.rZGaso = rZGaso.Text();
+  c.rSokuKei = rSokuKei.Checked(), c.rSuuKei = rSuuKei.Checked();
+  c.eXInOrg = eXInOrg.Text(), c.eYInOrg = eYInOrg.Text(), c.eZInOrg = eZInOrg.Text();
+  c.eXout = eXout.Text(), c.eYout = eYout.Text(), c.eZout = eZout.Text();
+  c.eAngleDo = eAngleDo.Text();
+  c.cScale = Get(cScale);
+  c.rInmm = rInmm.Checked(), c.rInm = rInm.Checked();
+  c.rOutmm = rOutmm.Checked(), c.rOutm = rOutm.Checked();
+  c.RadioButton1 = RadioButton1.Checked(), c.RadioButton2 = RadioButton2.Checked();
+  c.CCoordRound = Get(CCoordRound), c.CCalcRound = Get(CCalcRound), c.CMensekiRound = Get(CMensekiRound);
+  c.eGap = eGap.Text();
+  c.CheckBox1 = CheckBox1.Checked();
+  c.cOut = cOut.Checked();
+  c.outName = outName.Text();
+  return c;
+}
+
+void TKavrelF::WriteControls(const ControlValues& c) {
+  eSimaName.SetText(c.eSimaName);
+  cDXFext1.SetChecked(c.cDXFext1);
+  cDXFext2.SetChecked(c.cDXFext2);
+  Put(rChiban1, rChiban2, c.rChiban1, c.rChiban2);
+  eChibanSize.SetText(c.eChibanSize), eChibanStyle.SetText(c.eChibanStyle), eChibanGaso.SetText(c.eChibanGaso);
+  Put(rFude1, rFude2, c.rFude1, c.rFude2);
+  c2D.SetChecked(c.c2D);
+  eFudeGaso.SetText(c.eFudeGaso);
+  Put(rTen1, rTen2, c.rTen1, c.rTen2);
+  eTenSize.SetText(c.eTenSize), eTenGaso.SetText(c.eTenGaso);
+  Put(rTN1, RadioButton16, c.rTN1, c.RadioButton16);
+  Put(cTNIchi1, c.cTNIchi1), Put(cTNIchi2, c.cTNIchi2);
+  eTNSize.SetText(c.eTNSize), eTNHanare.SetText(c.eTNHanare), eTNStyle.SetText(c.eTNStyle);
+  eTenMeGaso.SetText(c.eTenMeGaso);
+  Put(rZ1, rZ2, c.rZ1, c.rZ2);
+  Put(rZIchi1, c.rZIchi1), Put(rZIchi2, c.rZIchi2);
+  rZSize.SetText(c.rZSize), rZHanare.SetText(c.rZHanare), rZStyle.SetText(c.rZStyle), rZGaso.SetText(c.rZGaso);
+  Put(rSokuKei, rSuuKei, c.rSokuKei, c.rSuuKei);
+  eXInOrg.SetText(c.eXInOrg), eYInOrg.SetText(c.eYInOrg), eZInOrg.SetText(c.eZInOrg);
+  eXout.SetText(c.eXout), eYout.SetText(c.eYout), eZout.SetText(c.eZout);
+  eAngleDo.SetText(c.eAngleDo);
+  Put(cScale, c.cScale);
+  Put(rInmm, rInm, c.rInmm, c.rInm);
+  Put(rOutmm, rOutm, c.rOutmm, c.rOutm);
+  Put(RadioButton1, RadioButton2, c.RadioButton1, c.RadioButton2);
+  Put(CCoordRound, c.CCoordRound), Put(CCalcRound, c.CCalcRound), Put(CMensekiRound, c.CMensekiRound);
+  eGap.SetText(c.eGap);
+  CheckBox1.SetChecked(c.CheckBox1);
+  cOut.SetChecked(c.cOut);
+  outName.SetText(c.outName);
+}
+
+// --- Handlers ---------------------------------------------------------------
+
+void TKavrelF::FormCreate() {
+  settingsFolder_ = services_.settingsFolder();
+  CreateFolders(settingsFolder_);  // a failure shows when the first run saves
+
+  ControlValues c = ReadControls();
+  c.eSimaName.clear();
+  FillRoundingCombos(c);
+  std::string seed;
+  LoadSettings(SettingsFilePath(settingsFolder_), c, seed);
+  WriteControls(c);
+  handles_.last = seed;
+}
+
+void TKavrelF::bStoreNameClick() {
+  std::string name = openDialogName_;
+  if (!ui_.OpenFileDialog(".sim", name)) return;
+  openDialogName_ = name;
+  eSimaName.SetText(name);
+}
+
+void TKavrelF::Button1Click() {
+  std::string name = saveDialogName_;
+  if (!ui_.SaveFileDialog(".dxf", name)) return;
+  saveDialogName_ = name;
+  outName.SetText(name);
+}
+
+void TKavrelF::Button2Click() {
+  const std::string doc(kHelpDocument);
+  if (services_.fileExists(doc)) services_.openDocument(doc);
+}
+
+void TKavrelF::CuteButton1Click() {
+  for (const TEdit* e : {&eXInOrg, &eYInOrg, &eZInOrg, &eXout, &eYout, &eZout}) e->SetText("0.0");
+  eAngleDo.SetText("0");
+}
+
+void TKavrelF::CuteButton3Click() { services_.pickRotation(); }
+void TKavrelF::CuteButton4Click() { services_.pickOrigin(); }
+
+namespace {
+
+// The pass's host in the window: lets pending messages through at most every
+// kProcessMessagesEveryMs (after every line would cost seconds on a million
+// lines), and shows the pass's notices in message boxes.
+class WindowPassHost : public PassHost {
+ public:
+  explicit WindowPassHost(FormUi& ui) : ui_(ui), next_(Clock::now() + kEvery) {}
+  void ProcessMessages() override {
+    Clock::time_point now = Clock::now();
+    if (now < next_) return;
+    ui_.ProcessMessages();
+    next_ = Clock::now() + kEvery;
+  }
+  void ShowMessage(const std::string& cp932Text) override { ui_.ShowMessage(cp932Text, MessageKind::Notice); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kEvery{kProcessMessagesEveryMs};
+  FormUi& ui_;
+  Clock::time_point next_;
+};
+
+}  // namespace
+
+void TKavrelF::bKavrelClick() {
+  // One run at a time: a press during a run (its messages are let through)
+  // does nothing.
+  if (running_) return;
+  running_ = true;
+  try {
+    RunCommand();
+  } catch (const std::exception& e) {
+    ui_.ShowMessage(e.what(), MessageKind::Error);
+  }
+  running_ = false;
+  if (closeWhenIdle_) {
+    closeWhenIdle_ = false;
+    ui_.Close();
+  }
+}
+
+void TKavrelF::RunCommand() {
+  ControlValues c = ReadControls();
+  RunResult result;
+  // No SIMA file name, or "保存" ticked without a name: nothing is touched.
+  if (!CheckRunnable(c, result)) {
+    ui_.ShowMessage(result.message, MessageKind::Notice);
+    return;
+  }
+  try {
+    SaveSettings(SettingsFilePath(settingsFolder_), c);
+  } catch (const RunStopped& e) {
+    ui_.ShowMessage(e.what(), MessageKind::Error);
+    return;
+  }
+  StatusBar1.SetText(S(lit::kRunning));
+  ui_.ProcessMessages();
+
+  WindowPassHost host(ui_);
+  result = RunProper(c, settingsFolder_, options_, handles_, host);
+  outName.SetText(c.outName);  // the generated name, when one was made
+
+  switch (result.kind) {
+    case RunResult::Kind::Refused:
+    case RunResult::Kind::Stopped:
+      // The run stopped: its message, and the status line keeps "実行中".
+      ui_.ShowMessage(result.message, MessageKind::Error);
+      return;
+    case RunResult::Kind::PassFailed:
+      ui_.ShowMessage(S(lit::kDxfFailed), MessageKind::Notice);
+      break;
+    case RunResult::Kind::Written:
+      services_.handOffDrawing(result.outputName);
+      break;
+  }
+  StatusBar1.SetText(S(lit::kFinished));
+}
+
+}  // namespace kv

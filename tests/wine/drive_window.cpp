@@ -1,0 +1,334 @@
+// drive_window: starts Kavrel.exe, finds its window by its caption, checks the
+// controls (found by caption or place) and their first state, fills the SIMA
+// file name, presses "SIMAデータの登録", answers the message boxes, waits for
+// "終 了" and saves a screenshot of the window as a BMP. Then a second run
+// with "保存" ticked and a named output, over a file whose data earns the
+// pass's notice, and the window is closed.
+//
+// Usage: drive_window KAVREL_EXE SIMA_FILE SCREENSHOT_BMP SECOND_SIMA SECOND_OUT
+// Prints a report, one "key<TAB>value" line each (UTF-8); exit status 0 when
+// every check passed.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// A line break inside a value is written as "\n" (backslash, n).
+void Report(const char* key, const std::wstring& value) {
+  std::wstring v;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == L'\r' || value[i] == L'\n') {
+      if (value[i] == L'\r' && i + 1 < value.size() && value[i + 1] == L'\n') ++i;
+      v += L"\\n";
+    } else {
+      v += value[i];
+    }
+  }
+  std::printf("%s\t%s\n", key, Utf8(v).c_str());
+  std::fflush(stdout);
+}
+
+void Check(bool ok, const std::wstring& what) {
+  if (ok) return;
+  ++failures;
+  Report("FAIL", what);
+}
+
+// Text of a window of another process (WM_GETTEXT is marshalled across).
+std::wstring TextOf(HWND h) {
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return L"";
+  std::wstring w(len + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(h, WM_GETTEXT, w.size(), reinterpret_cast<LPARAM>(w.data()), SMTO_ABORTIFHUNG, 5000, &got);
+  w.resize(got);
+  return w;
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buf[256];
+  int n = GetClassNameW(h, buf, 256);
+  return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+struct Child {
+  HWND hwnd;
+  std::wstring cls, text;
+  RECT place;  // client coordinates of the form: left, top, width, height in right/bottom
+};
+
+std::vector<Child> Children(HWND form) {
+  std::vector<Child> out;
+  std::pair<HWND, std::vector<Child>*> ctx(form, &out);
+  EnumChildWindows(
+      form,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* self = reinterpret_cast<std::pair<HWND, std::vector<Child>*>*>(p);
+        if (GetParent(h) != self->first) return TRUE;
+        RECT r;
+        GetWindowRect(h, &r);
+        POINT tl{r.left, r.top};
+        ScreenToClient(self->first, &tl);
+        self->second->push_back({h, ClassOf(h), TextOf(h), {tl.x, tl.y, r.right - r.left, r.bottom - r.top}});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return out;
+}
+
+const Child* ByCaption(const std::vector<Child>& all, const std::wstring& text) {
+  for (const Child& c : all)
+    if (c.text == text && _wcsicmp(c.cls.c_str(), L"Button") == 0) return &c;
+  return nullptr;
+}
+
+const Child* ByPlace(const std::vector<Child>& all, const std::wstring& cls, int l, int t) {
+  for (const Child& c : all)
+    if (_wcsicmp(c.cls.c_str(), cls.c_str()) == 0 && c.place.left == l && c.place.top == t) return &c;
+  return nullptr;
+}
+
+bool IsChecked(HWND h) {
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
+  return r == BST_CHECKED;
+}
+
+std::wstring Place(const RECT& p) {
+  return std::to_wstring(p.left) + L"," + std::to_wstring(p.top) + L"," + std::to_wstring(p.right) + L"," +
+         std::to_wstring(p.bottom);
+}
+
+// Top-level windows of `pid` of class "#32770" (dialog boxes).
+std::vector<HWND> DialogsOf(DWORD pid) {
+  std::pair<DWORD, std::vector<HWND>> acc{pid, {}};
+  EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* a = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner == a->first && IsWindowVisible(h) && ClassOf(h) == L"#32770") a->second.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&acc));
+  return acc.second;
+}
+
+// The text of a message box: its static controls with text.
+std::wstring MessageBoxText(HWND box) {
+  std::wstring text;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (_wcsicmp(ClassOf(c).c_str(), L"Static") == 0) text += TextOf(c);
+  return text;
+}
+
+bool SaveBmp(const std::wstring& path, HDC src, int x, int y, int w, int h) {
+  HDC mem = CreateCompatibleDC(src);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;  // bottom-up, as BMP files store rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, src, x, y, SRCCOPY);
+  GdiFlush();
+  SelectObject(mem, old);
+  DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  DWORD size = stride * static_cast<DWORD>(h);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + size;
+  bi.bmiHeader.biSizeImage = size;
+  bool ok = false;
+  if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+    ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
+         std::fwrite(bits, 1, size, f) == size;
+    std::fclose(f);
+  }
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return ok;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: drive_window KAVREL_EXE SIMA_FILE SCREENSHOT_BMP SECOND_SIMA SECOND_OUT\n");
+    return 2;
+  }
+  const std::wstring exe = argv[1], sima = argv[2], shot = argv[3], sima2 = argv[4], out2 = argv[5];
+  const std::wstring caption = L"SIMAデータをAUTOOCADで展開する";
+
+  // A first start: no settings file.
+  wchar_t appData[MAX_PATH];
+  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+  std::wstring folder = std::wstring(appData) + L"\\Kavrel\\";
+  DeleteFileW((folder + L"Kavrel.Ini").c_str());
+  Report("settings_folder", folder);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring cmd = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    Report("FAIL", L"Kavrel.exe does not start: error " + std::to_wstring(GetLastError()));
+    return 1;
+  }
+  WaitForInputIdle(pi.hProcess, 20000);
+  HWND form = nullptr;
+  for (int i = 0; i < 300 && !form; ++i) {
+    form = FindWindowW(nullptr, caption.c_str());
+    if (!form || !IsWindowVisible(form)) form = nullptr, Sleep(100);
+  }
+  if (!form) {
+    Report("FAIL", L"no window with the caption " + caption);
+    TerminateProcess(pi.hProcess, 1);
+    return 1;
+  }
+  Report("window", L"found");
+
+  // The frame: fixed client size, no maximise box, not resizable, centred.
+  RECT client, wr, work;
+  GetClientRect(form, &client);
+  GetWindowRect(form, &wr);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  Report("client", std::to_wstring(client.right) + L"x" + std::to_wstring(client.bottom));
+  Check(client.right == 627 && client.bottom == 529, L"client area is not 627 x 529");
+  LONG style = GetWindowLongW(form, GWL_STYLE);
+  Check(!(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME) && (style & WS_SYSMENU),
+        L"frame: a maximise box or a sizing border, or no system menu");
+  int dx = (wr.left + wr.right) - (work.left + work.right), dy = (wr.top + wr.bottom) - (work.top + work.bottom);
+  Check(dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2, L"the window is not centred");
+
+  std::vector<Child> all = Children(form);
+  for (const Child& c : all) Report("control", c.cls + L"\t" + c.text + L"\t" + Place(c.place));
+
+  struct Expected {
+    const wchar_t* caption;
+    int l, t, w, h;
+  };
+  const Expected byCaption[] = {
+      {L"SIMAファイルの指定", 8, 6, 121, 26}, {L"グループレベル１", 144, 8, 113, 17},
+      {L"グループレベル２", 280, 8, 113, 17}, {L"HELP", 416, 8, 49, 25},
+      {L"SIMAデータの登録", 488, 6, 121, 26}, {L"地番（画地名）", 8, 56, 161, 209},
+      {L"筆（画地）", 16, 168, 145, 89},      {L"筆界点", 176, 56, 177, 425},
+      {L"筆界（画地）点名称", 184, 144, 161, 161}, {L"Ｚ座標値", 184, 312, 161, 161},
+      {L"座標変換系", 360, 56, 257, 185},     {L"入力単位", 360, 248, 113, 41},
+      {L"作図単位", 480, 248, 113, 41},       {L"面積値", 360, 296, 257, 185},
+      {L"参照", 568, 464, 41, 25},            {L"保存", 8, 488, 49, 17},
+  };
+  for (const Expected& e : byCaption) {
+    const Child* c = ByCaption(all, e.caption);
+    Check(c != nullptr, std::wstring(L"no control with the caption ") + e.caption);
+    if (c)
+      Check(c->place.left == e.l && c->place.top == e.t && c->place.right == e.w && c->place.bottom == e.h,
+            std::wstring(e.caption) + L" lies at " + Place(c->place));
+  }
+  for (const wchar_t* caption : {L"値クリア", L"計算", L"図上取得", L"回転角度取得", L"測量座標系",
+                                 L"数学座標系", L"表示", L"非表示", L"2D線", L"面積値後ろの単位(㎡)付"})
+    Check(ByCaption(all, caption) != nullptr, std::wstring(L"no control with the caption ") + caption);
+
+  const Child* simaName = ByPlace(all, L"Edit", 8, 32);
+  const Child* outName = ByPlace(all, L"Edit", 56, 488);
+  const Child* status = ByPlace(all, L"msctls_statusbar32", 0, 510);
+  Check(simaName && simaName->place.right == 609 && simaName->place.bottom == 20, L"eSimaName");
+  Check(outName && outName->place.right == 561 && outName->place.bottom == 20, L"outName");
+  Check(status && status->place.right == 627 && status->place.bottom == 19, L"StatusBar1");
+  if (!simaName || !outName || !status) {
+    TerminateProcess(pi.hProcess, 1);
+    return 1;
+  }
+
+  // First state.
+  auto checked = [&](const wchar_t* caption) {
+    const Child* c = ByCaption(all, caption);
+    return c && IsChecked(c->hwnd);
+  };
+  Check(checked(L"グループレベル１") && !checked(L"グループレベル２"), L"group level boxes");
+  Check(checked(L"2D線") && checked(L"測量座標系") && !checked(L"保存"), L"2D線, 測量座標系, 保存");
+  Check(!checked(L"表示") && !checked(L"非表示"), L"表示 / 非表示 at first start");
+  Check(checked(L"面積値後ろの単位(㎡)付"), L"面積値後ろの単位(㎡)付");
+  Check(TextOf(simaName->hwnd).empty() && TextOf(outName->hwnd).empty(), L"name boxes not empty");
+  Check(TextOf(status->hwnd).empty(), L"status line not empty at start");
+  const Child* pointSize = ByPlace(all, L"Edit", 242, 93);
+  Check(pointSize && TextOf(pointSize->hwnd) == L"0.5", L"eTenSize does not show 0.5");
+
+  // One run: fill the SIMA file name, press the run button, answer the
+  // message boxes until the status line says the run ended (after at least
+  // `boxesBefore` boxes, which come while the run is in progress).
+  const Child* run = ByCaption(all, L"SIMAデータの登録");
+  auto runOnce = [&](const std::wstring& file, int boxesBefore) {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutW(simaName->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()), SMTO_ABORTIFHUNG,
+                        5000, &r);
+    PostMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(run->hwnd), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(run->hwnd));
+    std::wstring state;
+    int boxes = 0;
+    for (int i = 0; i < 1200; ++i) {
+      for (HWND box : DialogsOf(pi.dwProcessId)) {
+        Check(TextOf(box) == L"Kavrel", L"a message box not titled Kavrel: " + TextOf(box));
+        Report("message", MessageBoxText(box));
+        ++boxes;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        Sleep(200);
+      }
+      state = TextOf(status->hwnd);
+      if (state == L"終 了" && boxes >= boxesBefore) break;
+      Sleep(100);
+    }
+    Report("status", state);
+    Report("message_boxes", std::to_wstring(boxes));
+    Check(state == L"終 了", L"the status line does not say 終 了");
+    Report("out_name", TextOf(outName->hwnd));
+  };
+  runOnce(sima, 0);
+
+  // The picture of the window, after a repaint.
+  SetForegroundWindow(form);
+  RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sleep(1000);
+  GetWindowRect(form, &wr);
+  HDC screen = GetDC(nullptr);
+  Check(SaveBmp(shot, screen, wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top),
+        L"the screenshot cannot be written");
+  ReleaseDC(nullptr, screen);
+
+  // The second run: "保存" ticked, the output named.
+  const Child* keep = ByCaption(all, L"保存");
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(keep->hwnd, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
+  Check(IsChecked(keep->hwnd), L"保存 is not ticked by a click");
+  SendMessageTimeoutW(outName->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out2.c_str()), SMTO_ABORTIFHUNG,
+                      5000, &r);
+  runOnce(sima2, 1);
+  Check(TextOf(outName->hwnd) == out2, L"a ticked output name was changed");
+
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  DWORD exitCode = 1;
+  if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &exitCode);
+  else TerminateProcess(pi.hProcess, 1);
+  Check(exitCode == 0, L"Kavrel.exe did not end with status 0 after closing");
+  Report("result", failures ? L"failed" : L"passed");
+  return failures ? 1 : 0;
+}
