@@ -12,7 +12,7 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::string title(kv::kApplicationTitle);
   try {
-    std::unique_ptr<kv::FormUi> ui = kv::CreateWindowForm(kv::KavrelFormSpec(), title);
+    std::unique_ptr<kv::FormUi> ui = kv::CreateWindowForm(kv::KavrelFormDef(), title);
     kv::TKavrelF KavrelF(*ui);
     KavrelF.FormCreate();
     return kv::RunForm(*ui);

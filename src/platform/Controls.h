@@ -27,7 +27,7 @@ struct Place {
 };
 
 // Everything a control is created with. Texts are code page 932.
-struct ControlSpec {
+struct ControlDef {
   ControlKind kind = ControlKind::Label;
   std::string name;  // the control's name in the program (ASCII)
   int parent = -1;   // the group box it lies in; -1: the form itself
@@ -39,7 +39,7 @@ struct ControlSpec {
   bool secondFont = false;         // label drawn in the form's second (Mincho) font
 };
 
-struct FormSpec {
+struct FormDef {
   std::string caption;  // code page 932
   int clientWidth = 0, clientHeight = 0;
   std::string font;        // face of every control, code page 932
@@ -56,7 +56,7 @@ class FormUi {
  public:
   virtual ~FormUi() = default;
 
-  virtual int Add(const ControlSpec& spec) = 0;
+  virtual int Add(const ControlDef& def) = 0;
   virtual void OnClick(int id, std::function<void()> handler) = 0;
   // Asked when the user closes the form; false keeps it open.
   virtual void OnCloseQuery(std::function<bool()> handler) = 0;
@@ -116,7 +116,7 @@ struct TStatusBar : TEdit {};
 #ifdef _WIN32
 // The real window: a fixed-size dialog frame without a maximise box, hidden
 // until RunForm. Message boxes carry `appTitle`.
-std::unique_ptr<FormUi> CreateWindowForm(const FormSpec& spec, const std::string& appTitle);
+std::unique_ptr<FormUi> CreateWindowForm(const FormDef& def, const std::string& appTitle);
 // Shows a form made by CreateWindowForm centred on the screen and runs the
 // message loop until it is closed. Returns the program's exit code.
 int RunForm(FormUi& form);

@@ -11,9 +11,9 @@ namespace kv {
 
 class HeadlessForm : public FormUi {
  public:
-  explicit HeadlessForm(FormSpec spec = {});
+  explicit HeadlessForm(FormDef def = {});
 
-  int Add(const ControlSpec& spec) override;
+  int Add(const ControlDef& def) override;
   void OnClick(int id, std::function<void()> handler) override;
   void OnCloseQuery(std::function<bool()> handler) override;
   void Close() override;
@@ -31,9 +31,9 @@ class HeadlessForm : public FormUi {
   bool SaveFileDialog(const std::string& defaultExt, std::string& fileName) override;
 
   // --- For tests -------------------------------------------------------
-  const FormSpec& Form() const { return form_; }
+  const FormDef& Form() const { return form_; }
   int Count() const { return static_cast<int>(controls_.size()); }
-  const ControlSpec& SpecOf(int id) const { return controls_.at(static_cast<size_t>(id)).spec; }
+  const ControlDef& DefOf(int id) const { return controls_.at(static_cast<size_t>(id)).def; }
   int Find(std::string_view name) const;  // -1 when there is none
   // A click of the user on the named control: a check box or radio button
   // is checked (a check box toggled) first, then the click handler runs.
@@ -60,7 +60,7 @@ class HeadlessForm : public FormUi {
 
  private:
   struct Control {
-    ControlSpec spec;
+    ControlDef def;
     std::string text;
     bool checked = false;
     std::vector<std::string> items;
@@ -71,7 +71,7 @@ class HeadlessForm : public FormUi {
   const Control& At(int id) const;
   bool Dialog(bool save, const std::string& defaultExt, std::string& fileName);
 
-  FormSpec form_;
+  FormDef form_;
   std::vector<Control> controls_;
   std::function<bool()> closeQuery_;
   bool closed_ = false;

@@ -4,7 +4,7 @@
 
 namespace kv {
 
-HeadlessForm::HeadlessForm(FormSpec spec) : form_(std::move(spec)) {}
+HeadlessForm::HeadlessForm(FormDef def) : form_(std::move(def)) {}
 
 HeadlessForm::Control& HeadlessForm::At(int id) {
   if (id < 0 || id >= Count()) throw std::out_of_range("no control with id " + std::to_string(id));
@@ -14,14 +14,14 @@ const HeadlessForm::Control& HeadlessForm::At(int id) const {
   return const_cast<HeadlessForm*>(this)->At(id);
 }
 
-int HeadlessForm::Add(const ControlSpec& spec) {
+int HeadlessForm::Add(const ControlDef& def) {
   Control c;
-  c.spec = spec;
-  c.text = spec.caption;
-  c.items = spec.items;
+  c.def = def;
+  c.text = def.caption;
+  c.items = def.items;
   controls_.push_back(std::move(c));
   int id = Count() - 1;
-  if (spec.checked) SetChecked(id, true);
+  if (def.checked) SetChecked(id, true);
   return id;
 }
 
@@ -36,10 +36,10 @@ bool HeadlessForm::Checked(int id) const { return At(id).checked; }
 void HeadlessForm::SetChecked(int id, bool checked) {
   Control& c = At(id);
   c.checked = checked;
-  if (!checked || c.spec.kind != ControlKind::RadioButton) return;
+  if (!checked || c.def.kind != ControlKind::RadioButton) return;
   for (int other = 0; other < Count(); ++other) {
     Control& o = controls_[static_cast<size_t>(other)];
-    if (other != id && o.spec.kind == ControlKind::RadioButton && o.spec.parent == c.spec.parent)
+    if (other != id && o.def.kind == ControlKind::RadioButton && o.def.parent == c.def.parent)
       o.checked = false;
   }
 }
@@ -94,7 +94,7 @@ bool HeadlessForm::SaveFileDialog(const std::string& defaultExt, std::string& fi
 
 int HeadlessForm::Find(std::string_view name) const {
   for (int id = 0; id < Count(); ++id)
-    if (controls_[static_cast<size_t>(id)].spec.name == name) return id;
+    if (controls_[static_cast<size_t>(id)].def.name == name) return id;
   return -1;
 }
 
@@ -102,8 +102,8 @@ void HeadlessForm::Click(std::string_view name) {
   int id = Find(name);
   if (id < 0) throw std::out_of_range("no control named " + std::string(name));
   Control& c = At(id);
-  if (c.spec.kind == ControlKind::CheckBox) SetChecked(id, !c.checked);
-  if (c.spec.kind == ControlKind::RadioButton) SetChecked(id, true);
+  if (c.def.kind == ControlKind::CheckBox) SetChecked(id, !c.checked);
+  if (c.def.kind == ControlKind::RadioButton) SetChecked(id, true);
   if (c.onClick) {
     auto handler = c.onClick;  // the handler may add or replace handlers
     handler();

@@ -99,10 +99,10 @@ HFONT MakeFont(const std::string& cp932Face, const wchar_t* const (&fallbacks)[N
 
 class WindowForm : public FormUi {
  public:
-  WindowForm(const FormSpec& spec, const std::string& appTitle);
+  WindowForm(const FormDef& def, const std::string& appTitle);
   ~WindowForm() override;
 
-  int Add(const ControlSpec& spec) override;
+  int Add(const ControlDef& def) override;
   void OnClick(int id, std::function<void()> handler) override { At(id).onClick = std::move(handler); }
   void OnCloseQuery(std::function<bool()> handler) override { closeQuery_ = std::move(handler); }
   void Close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
@@ -127,7 +127,7 @@ class WindowForm : public FormUi {
 
  private:
   struct Control {
-    ControlSpec spec;
+    ControlDef def;
     HWND hwnd = nullptr;
     std::function<void()> onClick;
   };
@@ -154,7 +154,7 @@ class WindowForm : public FormUi {
   bool layered_ = false;
 };
 
-WindowForm::WindowForm(const FormSpec& spec, const std::string& appTitle) : appTitle_(Wide(appTitle)) {
+WindowForm::WindowForm(const FormDef& def, const std::string& appTitle) : appTitle_(Wide(appTitle)) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -168,16 +168,16 @@ WindowForm::WindowForm(const FormSpec& spec, const std::string& appTitle) : appT
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
 
-  font_ = MakeFont(spec.font, kFallbackGothic, spec.fontPoints);
-  secondFont_ = MakeFont(spec.secondFont, kFallbackMincho, spec.fontPoints);
+  font_ = MakeFont(def.font, kFallbackGothic, def.fontPoints);
+  secondFont_ = MakeFont(def.secondFont, kFallbackMincho, def.fontPoints);
 
   // A dialog frame that cannot be resized: caption, system menu, no maximise box.
   // No WS_CLIPCHILDREN: the group boxes do not paint their inside, the form does.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-  RECT r{0, 0, spec.clientWidth, spec.clientHeight};
+  RECT r{0, 0, def.clientWidth, def.clientHeight};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
-  hwnd_ = CreateWindowExW(exStyle, kFormClass, Wide(spec.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+  hwnd_ = CreateWindowExW(exStyle, kFormClass, Wide(def.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, this);
   if (!hwnd_) throw std::runtime_error("the main window cannot be created");
 
@@ -196,13 +196,13 @@ WindowForm::~WindowForm() {
   DeleteObject(secondFont_);
 }
 
-int WindowForm::Add(const ControlSpec& spec) {
+int WindowForm::Add(const ControlDef& def) {
   const int id = static_cast<int>(controls_.size());
   const wchar_t* cls = L"BUTTON";
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   DWORD exStyle = 0;
-  Place p = spec.place;
-  switch (spec.kind) {
+  Place p = def.place;
+  switch (def.kind) {
     case ControlKind::Label:
       cls = L"STATIC";
       style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
@@ -228,9 +228,9 @@ int WindowForm::Add(const ControlSpec& spec) {
       style |= CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER;
       break;
   }
-  HFONT font = spec.secondFont ? secondFont_ : font_;
-  std::wstring caption = spec.kind == ControlKind::StatusBar ? std::wstring() : Wide(spec.caption);
-  if (spec.kind == ControlKind::Label) {
+  HFONT font = def.secondFont ? secondFont_ : font_;
+  std::wstring caption = def.kind == ControlKind::StatusBar ? std::wstring() : Wide(def.caption);
+  if (def.kind == ControlKind::Label) {
     // Labels size themselves to their text, as a form library's labels do.
     HDC dc = GetDC(hwnd_);
     HGDIOBJ old = SelectObject(dc, font);
@@ -244,15 +244,15 @@ int WindowForm::Add(const ControlSpec& spec) {
   HWND h = CreateWindowExW(exStyle, cls, caption.c_str(), style, p.left, p.top, p.width, p.height, hwnd_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + id)),
                            GetModuleHandleW(nullptr), nullptr);
-  if (!h) throw std::runtime_error("a control cannot be created: " + spec.name);
+  if (!h) throw std::runtime_error("a control cannot be created: " + def.name);
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (spec.kind == ControlKind::StatusBar) {
+  if (def.kind == ControlKind::StatusBar) {
     int right = -1;
     SendMessageW(h, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&right));
-    if (!spec.caption.empty()) SendMessageW(h, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+    if (!def.caption.empty()) SendMessageW(h, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(caption.c_str()));
   }
-  if (!spec.hint.empty() && tooltip_) {
-    std::wstring hint = Wide(spec.hint);
+  if (!def.hint.empty() && tooltip_) {
+    std::wstring hint = Wide(def.hint);
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -261,15 +261,15 @@ int WindowForm::Add(const ControlSpec& spec) {
     ti.lpszText = hint.data();
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
-  controls_.push_back(Control{spec, h, {}});
-  if (!spec.items.empty()) SetItems(id, spec.items);
-  if (spec.checked) SetChecked(id, true);
+  controls_.push_back(Control{def, h, {}});
+  if (!def.items.empty()) SetItems(id, def.items);
+  if (def.checked) SetChecked(id, true);
   return id;
 }
 
 std::string WindowForm::Text(int id) const {
   const Control& c = At(id);
-  if (c.spec.kind == ControlKind::StatusBar) {
+  if (c.def.kind == ControlKind::StatusBar) {
     LRESULT n = SendMessageW(c.hwnd, SB_GETTEXTLENGTHW, 0, 0);
     std::wstring w(static_cast<size_t>(LOWORD(n)) + 1, L'\0');
     SendMessageW(c.hwnd, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(w.data()));
@@ -282,7 +282,7 @@ std::string WindowForm::Text(int id) const {
 void WindowForm::SetText(int id, const std::string& text) {
   const Control& c = At(id);
   std::wstring w = Wide(text);
-  if (c.spec.kind == ControlKind::StatusBar)
+  if (c.def.kind == ControlKind::StatusBar)
     SendMessageW(c.hwnd, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(w.c_str()));
   else
     SetWindowTextW(c.hwnd, w.c_str());
@@ -295,9 +295,9 @@ bool WindowForm::Checked(int id) const {
 void WindowForm::SetChecked(int id, bool checked) {
   const Control& c = At(id);
   SendMessageW(c.hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (!checked || c.spec.kind != ControlKind::RadioButton) return;
+  if (!checked || c.def.kind != ControlKind::RadioButton) return;
   for (const Control& o : controls_)
-    if (&o != &c && o.spec.kind == ControlKind::RadioButton && o.spec.parent == c.spec.parent)
+    if (&o != &c && o.def.kind == ControlKind::RadioButton && o.def.parent == c.def.parent)
       SendMessageW(o.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
@@ -385,7 +385,7 @@ void WindowForm::Guard(const std::function<void()>& f) {
 
 void WindowForm::Clicked(int id) {
   Control& c = At(id);
-  if (c.spec.kind == ControlKind::RadioButton) SetChecked(id, true);
+  if (c.def.kind == ControlKind::RadioButton) SetChecked(id, true);
   if (c.onClick) {
     std::function<void()> handler = c.onClick;
     Guard(handler);
@@ -402,7 +402,7 @@ void WindowForm::DrawButton(const DRAWITEMSTRUCT& d) {
   std::wstring caption = WindowText(c.hwnd);
   SetBkMode(dc, TRANSPARENT);
   HGDIOBJ oldFont = SelectObject(dc, font_);
-  if (c.spec.kind == ControlKind::GradientButton) {
+  if (c.def.kind == ControlKind::GradientButton) {
     // Rows from the light top colour to money green (reversed while pressed),
     // a dark green frame, and the caption near the top edge.
     const int h = r.bottom - r.top;
@@ -445,7 +445,7 @@ void WindowForm::DrawButton(const DRAWITEMSTRUCT& d) {
 // that with sibling clipping a box paints only its frame around the controls.
 void WindowForm::LayerGroupBoxes() {
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
-    if (it->spec.kind == ControlKind::GroupBox)
+    if (it->def.kind == ControlKind::GroupBox)
       SetWindowPos(it->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   layered_ = true;
 }
@@ -515,8 +515,8 @@ int WindowForm::Run() {
 
 }  // namespace
 
-std::unique_ptr<FormUi> CreateWindowForm(const FormSpec& spec, const std::string& appTitle) {
-  return std::make_unique<WindowForm>(spec, appTitle);
+std::unique_ptr<FormUi> CreateWindowForm(const FormDef& def, const std::string& appTitle) {
+  return std::make_unique<WindowForm>(def, appTitle);
 }
 
 int RunForm(FormUi& form) { return static_cast<WindowForm&>(form).Run(); }

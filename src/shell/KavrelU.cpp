@@ -24,8 +24,8 @@ FormServices DefaultFormServices() {
   return s;
 }
 
-FormSpec KavrelFormSpec() {
-  FormSpec f;
+FormDef KavrelFormDef() {
+  FormDef f;
   f.caption = std::string(lit::kUiFormCaption);
   f.clientWidth = kFormClientWidth;
   f.clientHeight = kFormClientHeight;
@@ -58,7 +58,7 @@ struct Builder {
 
   int Add(ControlKind kind, std::string name, Place p, std::string_view caption = {},
           std::string_view hint = {}, bool checked = false) const {
-    ControlSpec s;
+    ControlDef s;
     s.kind = kind;
     s.name = std::move(name);
     s.parent = parent;
@@ -93,7 +93,7 @@ struct Builder {
     return Make<TGroupBox>(ControlKind::GroupBox, std::move(name), p, caption);
   }
   void Label(std::string name, Place p, std::string_view caption, bool secondFont = false) const {
-    ControlSpec s;
+    ControlDef s;
     s.kind = ControlKind::Label;
     s.name = std::move(name);
     s.parent = parent;

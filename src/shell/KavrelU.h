@@ -36,11 +36,11 @@ struct FormServices {
 FormServices DefaultFormServices();
 
 // The form: caption, client size and fonts.
-FormSpec KavrelFormSpec();
+FormDef KavrelFormDef();
 
 class TKavrelF {
  public:
-  // Creates every control on `ui` (made from KavrelFormSpec) and binds the
+  // Creates every control on `ui` (made from KavrelFormDef) and binds the
   // handlers. The creator then calls FormCreate, as the window's creation does.
   explicit TKavrelF(FormUi& ui, FormServices services = DefaultFormServices());
   TKavrelF(const TKavrelF&) = delete;

@@ -68,7 +68,7 @@ class WindowTest : public ::testing::Test {
     return m;
   }
 
-  HeadlessForm ui_{KavrelFormSpec()};
+  HeadlessForm ui_{KavrelFormDef()};
   std::unique_ptr<TKavrelF> form_;
   std::string base_, folder_;
   bool helpExists_ = false;
@@ -119,7 +119,7 @@ TEST_F(WindowTest, TopLevelControlsHaveTheirPlacesCaptionsAndHints) {
     SCOPED_TRACE(r.name);
     int id = Id(r.name);
     ASSERT_GE(id, 0);
-    const ControlSpec& s = ui_.SpecOf(id);
+    const ControlDef& s = ui_.DefOf(id);
     EXPECT_EQ(s.kind, r.kind);
     if (r.place.width) {
       EXPECT_EQ(s.place.left, r.place.left);
@@ -131,13 +131,13 @@ TEST_F(WindowTest, TopLevelControlsHaveTheirPlacesCaptionsAndHints) {
     EXPECT_EQ(s.hint, J(r.hint));
   }
   // Nested groups, and the pairs' parents that make them exclusive.
-  EXPECT_EQ(ui_.SpecOf(Id("GroupBox5")).parent, Id("GroupBox1"));
-  EXPECT_EQ(ui_.SpecOf(Id("GroupBox8")).parent, Id("GroupBox6"));
-  EXPECT_EQ(ui_.SpecOf(Id("GroupBox9")).parent, Id("GroupBox6"));
-  EXPECT_EQ(ui_.SpecOf(Id("rFude1")).parent, Id("GroupBox5"));
-  EXPECT_EQ(ui_.SpecOf(Id("rInmm")).parent, Id("GroupBox2"));
-  EXPECT_EQ(ui_.SpecOf(Id("rOutm")).parent, Id("GroupBox3"));
-  EXPECT_TRUE(ui_.SpecOf(Id("AreaSameAsLot")).secondFont);
+  EXPECT_EQ(ui_.DefOf(Id("GroupBox5")).parent, Id("GroupBox1"));
+  EXPECT_EQ(ui_.DefOf(Id("GroupBox8")).parent, Id("GroupBox6"));
+  EXPECT_EQ(ui_.DefOf(Id("GroupBox9")).parent, Id("GroupBox6"));
+  EXPECT_EQ(ui_.DefOf(Id("rFude1")).parent, Id("GroupBox5"));
+  EXPECT_EQ(ui_.DefOf(Id("rInmm")).parent, Id("GroupBox2"));
+  EXPECT_EQ(ui_.DefOf(Id("rOutm")).parent, Id("GroupBox3"));
+  EXPECT_TRUE(ui_.DefOf(Id("AreaSameAsLot")).secondFont);
 }
 
 // Every control placed inside a group box lies inside its frame (below its
@@ -153,20 +153,20 @@ TEST_F(WindowTest, ControlsInsideGroupsFitAndDoNotOverlap) {
   };
   std::vector<int> leaves;
   for (int id = 0; id < ui_.Count(); ++id) {
-    const ControlSpec& s = ui_.SpecOf(id);
+    const ControlDef& s = ui_.DefOf(id);
     if (s.parent < 0) continue;
-    EXPECT_TRUE(inside(s.place, ui_.SpecOf(s.parent).place)) << s.name << " in " << ui_.SpecOf(s.parent).name;
+    EXPECT_TRUE(inside(s.place, ui_.DefOf(s.parent).place)) << s.name << " in " << ui_.DefOf(s.parent).name;
     if (s.kind != ControlKind::GroupBox) leaves.push_back(id);
   }
   for (size_t i = 0; i < leaves.size(); ++i)
     for (size_t j = i + 1; j < leaves.size(); ++j)
-      EXPECT_FALSE(overlap(ui_.SpecOf(leaves[i]).place, ui_.SpecOf(leaves[j]).place))
-          << ui_.SpecOf(leaves[i]).name << " and " << ui_.SpecOf(leaves[j]).name;
+      EXPECT_FALSE(overlap(ui_.DefOf(leaves[i]).place, ui_.DefOf(leaves[j]).place))
+          << ui_.DefOf(leaves[i]).name << " and " << ui_.DefOf(leaves[j]).name;
   // Labels keep clear of every top-level control too (Button1 sits on the
   // frame of 面積値 by design, but on nothing inside it).
   for (int leaf : leaves)
     for (const char* top : {"Button1", "outName", "cOut", "eSimaName"})
-      EXPECT_FALSE(overlap(ui_.SpecOf(leaf).place, ui_.SpecOf(Id(top)).place)) << ui_.SpecOf(leaf).name;
+      EXPECT_FALSE(overlap(ui_.DefOf(leaf).place, ui_.DefOf(Id(top)).place)) << ui_.DefOf(leaf).name;
 }
 
 // --- Start ---------------------------------------------------------------------
@@ -193,7 +193,7 @@ TEST_F(WindowTest, FirstStartShowsTheDefaultsAndCreatesTheFolder) {
       {&f.cScale, "1"},          {&f.eGap, "1"},              {&f.outName, ""},
       {&f.StatusBar1, ""},
   };
-  for (auto& [edit, text] : texts) EXPECT_EQ(edit->Text(), J(text)) << ui_.SpecOf(edit->id).name;
+  for (auto& [edit, text] : texts) EXPECT_EQ(edit->Text(), J(text)) << ui_.DefOf(edit->id).name;
 
   EXPECT_EQ(f.cTNIchi1.Text(), J("上"));
   EXPECT_EQ(f.cTNIchi2.Text(), J("左下"));
@@ -347,7 +347,7 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
                          &f.eFudeGaso, &f.eChibanSize, &f.eChibanStyle, &f.eChibanGaso, &f.rZSize,
                          &f.rZHanare, &f.rZStyle, &f.rZGaso, &f.eXInOrg, &f.eYInOrg, &f.eZInOrg,
                          &f.eAngleDo, &f.eXout, &f.eYout, &f.eZout, &f.eGap, &f.outName})
-    e->SetText(ui_.SpecOf(e->id).name);
+    e->SetText(ui_.DefOf(e->id).name);
   f.cScale.SetText("cScale");
   ui_.Click("rTen2");
   ui_.Click("rFude2");
