@@ -1,7 +1,6 @@
 #include "dxf/Assembly.h"
 
 #include "dxf/Groups.h"
-#include "platform/Shell.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
 #include "text/File.h"
@@ -10,7 +9,7 @@
 namespace kv {
 
 std::string& TemplateFolder() {
-  static std::string folder = ExecutableFolder();
+  static std::string folder;  // set by the run: the executable's folder
   return folder;
 }
 std::string HeaderTemplatePath() { return TemplateFolder() + "SHEAD.HED"; }
@@ -50,10 +49,16 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
 }
 
 void AppendBody(const std::string& bodyPath, LineWriter& out) {
-  LineReader in;
-  if (!in.Open(bodyPath)) ThrowCannotOpen(bodyPath);
-  std::string line;
-  while (in.Next(line)) out.Line(line);
+  // The body holds nothing but CR LF lines written by this program, so its
+  // lines are copied unchanged by copying its bytes.
+  std::FILE* in = OpenFile(bodyPath, "rb");
+  if (!in) ThrowCannotOpen(bodyPath);
+  std::string block(1 << 20, '\0');
+  size_t n;
+  while ((n = std::fread(block.data(), 1, block.size(), in)) > 0) out.Raw(std::string_view(block.data(), n));
+  bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) ThrowCannotOpen(bodyPath);
 }
 
 void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,

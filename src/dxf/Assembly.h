@@ -18,7 +18,8 @@ struct DrawingExtents {
   }
 };
 
-// Folder of the two templates (the executable's folder unless a test sets it).
+// Folder of the two templates, ending in a separator. The run sets it to the
+// executable's folder when it is empty; tests may point it elsewhere.
 std::string& TemplateFolder();
 std::string HeaderTemplatePath();
 std::string FooterTemplatePath();

@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "area/nMen.h"
+#include "dxf/Assembly.h"
+#include "platform/Shell.h"
 #include "shell/GatherOptions.h"
 #include "text/Errors.h"
 #include "text/Literals.h"
@@ -40,6 +42,7 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, Convers
                     HandleCounter& handles, PassHost& host) {
   RunResult result;
   if (!CheckRunnable(c, result)) return result;
+  if (TemplateFolder().empty()) TemplateFolder() = ExecutableFolder();
   if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
   opt.OutputName = c.outName;
   result.outputName = opt.OutputName;

@@ -54,12 +54,12 @@ bool LineReader::Next(std::string& line) {
     if (pos_ >= end_ && !Fill()) return any;
     const char* start = buf_.data() + pos_;
     size_t avail = end_ - pos_;
-    // Find the first byte that needs attention: LF, CR or Ctrl-Z.
-    size_t i = 0;
-    for (; i < avail; ++i) {
-      char c = start[i];
-      if (c == '\n' || c == '\r' || c == '\x1A') break;
-    }
+    // Find the first byte that needs attention: LF, CR or Ctrl-Z. memchr is
+    // vectorised; most lines hold neither a CR before their LF nor a Ctrl-Z.
+    const void* lf = std::memchr(start, '\n', avail);
+    size_t i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : avail;
+    if (const void* cr = std::memchr(start, '\r', i)) i = static_cast<size_t>(static_cast<const char*>(cr) - start);
+    if (const void* z = std::memchr(start, '\x1A', i)) i = static_cast<size_t>(static_cast<const char*>(z) - start);
     if (!skipping) line.append(start, i);
     if (i) any = true;
     pos_ += i;

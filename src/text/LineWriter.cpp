@@ -23,6 +23,11 @@ void LineWriter::Spill() {
   buf_.clear();
 }
 
+void LineWriter::WriteThrough(std::string_view bytes) {
+  if (!file_) ThrowCannotWrite(path_);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ThrowCannotWrite(path_);
+}
+
 void LineWriter::Close() {
   if (!file_) return;
   Spill();

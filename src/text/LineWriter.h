@@ -33,7 +33,10 @@ class LineWriter {
   }
   // Bytes as they are, no line end.
   void Raw(std::string_view bytes) {
-    if (buf_.size() + bytes.size() > kFlushAt) Spill();
+    if (buf_.size() + bytes.size() > kFlushAt) {
+      Spill();
+      if (bytes.size() > kFlushAt) return WriteThrough(bytes);
+    }
     buf_.append(bytes);
   }
   // Writes out what is buffered and closes. Stops the run on failure.
@@ -45,6 +48,7 @@ class LineWriter {
  private:
   static constexpr size_t kFlushAt = 1 << 16;
   void Spill();
+  void WriteThrough(std::string_view bytes);
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string buf_;
