@@ -1,7 +1,10 @@
 #include "sima/PointTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace kv {
 
@@ -15,10 +18,19 @@ void SurveyPoint::SetZText(std::string_view s) {
   std::memcpy(zText, s.data(), zTextLength);
 }
 
+static_assert(std::is_trivially_copyable_v<SurveyPoint> && std::is_trivially_destructible_v<SurveyPoint>,
+              "pages are zeroed memory and freed without destructors");
+
+void PointTable::FreePage::operator()(Page* p) const { std::free(p); }
+
 SurveyPoint& PointTable::At(int32_t number) {
   size_t page = static_cast<size_t>(number) >> kPageBits;
   if (page >= pages_.size()) pages_.resize(page + 1);
-  if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+  if (!pages_[page]) {
+    void* block = std::calloc(1, sizeof(Page));
+    if (!block) throw std::bad_alloc();
+    pages_[page].reset(static_cast<Page*>(block));
+  }
   return (*pages_[page])[static_cast<size_t>(number) & (kPageSize - 1)];
 }
 

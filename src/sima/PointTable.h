@@ -43,7 +43,12 @@ class PointTable {
   static constexpr int32_t kPageBits = 10;
   static constexpr int32_t kPageSize = 1 << kPageBits;
   using Page = std::array<SurveyPoint, kPageSize>;
-  std::vector<std::unique_ptr<Page>> pages_;
+  // Pages come zeroed from calloc (an all-zero entry is an undefined point),
+  // so the system's fresh zero pages are not cleared a second time.
+  struct FreePage {
+    void operator()(Page* p) const;
+  };
+  std::vector<std::unique_ptr<Page, FreePage>> pages_;
 };
 
 // The one table of the program.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "text/Errors.h"
 #include "text/FixedPoint.h"
@@ -46,10 +47,50 @@ std::size_t RealPrefixLength(std::string_view t) {
   return end;
 }
 
+// The common case without strtold: at most 19 significant digits, no
+// exponent. The digits are an exact 64-bit integer m and 10^k is exact in
+// 80 bits for k <= 27, so m / 10^k is one correctly rounded division: the
+// value strtold gives (a test compares the two on random texts).
+bool FastDecimal(std::string_view t, long double& value) {
+  static constexpr long double kPow10[28] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+      1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  uint64_t m = 0;
+  int digits = 0, scale = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!IsDigit(c)) return false;  // an exponent: leave it to strtold
+    if (m == 0 && c == '0') {
+      if (point) ++scale;
+      continue;
+    }
+    if (++digits > 19) return false;
+    m = m * 10 + static_cast<uint64_t>(c - '0');
+    if (point) ++scale;
+  }
+  if (scale > 27) return false;
+  long double v = static_cast<long double>(m) / kPow10[scale];
+  value = negative ? -v : v;
+  return true;
+}
+
 // Calls `convert` (strtold or strtod, wrapped) on a NUL-terminated copy of
 // `number`, which RealPrefixLength has accepted whole.
 template <typename Convert>
 auto ConvertNumber(std::string_view number, Convert convert) {
+  if constexpr (std::is_same_v<decltype(convert("")), long double>) {
+    long double fast;
+    if (FastDecimal(number, fast)) return fast;
+  }
   char small[64];
   if (number.size() < sizeof small) {
     std::memcpy(small, number.data(), number.size());
@@ -61,6 +102,8 @@ auto ConvertNumber(std::string_view number, Convert convert) {
 }
 
 long double ToLongDouble(const char* number) { return std::strtold(number, nullptr); }
+
+
 double ToDouble(const char* number) { return std::strtod(number, nullptr); }
 
 // The strict real form: blanks (spaces only) around a whole well-formed real.
@@ -155,7 +198,9 @@ std::string FormatWithDecimals(int decimals, long double value) {
                                              1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
                                              1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
   const int d = std::clamp(decimals, 0, 18);
-  const long double whole = std::nearbyint(value * kScale[d]);  // ties to even
+  // rint rounds as nearbyint does (ties to even in the default mode) without
+  // saving and restoring the floating-point state on every call.
+  const long double whole = std::rint(value * kScale[d]);
   std::string text;
   AppendFixed(text, whole / kScale[d], 12, d);
   return TrimBlanks(text);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "text/Errors.h"
@@ -199,3 +202,24 @@ TEST(Fields, StrictRealRejectsWithTheTextAsRead) {
 }
 
 }  // namespace
+
+// Decimal texts are read without strtold when they can be; the result must
+// be strtold's, bit for bit, on any text.
+TEST(Fields, ParsingMatchesStrtoldOnRandomTexts) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    std::string t;
+    if (rng() % 3 == 0) t += '-';
+    int intDigits = static_cast<int>(rng() % 12);
+    int fracDigits = static_cast<int>(rng() % 22);
+    for (int d = 0; d < intDigits; ++d) t += static_cast<char>('0' + rng() % 10);
+    if (fracDigits || intDigits == 0) {
+      t += '.';
+      for (int d = 0; d < fracDigits; ++d) t += static_cast<char>('0' + (rng() % 4 ? rng() % 10 : 0));
+    }
+    if (t == "." || t == "-." || t == "-") t += '5';
+    long double expected = std::strtold(t.c_str(), nullptr);
+    long double got = kv::ParseRealLenient(t);
+    ASSERT_EQ(std::memcmp(&expected, &got, 10), 0) << t;
+  }
+}
