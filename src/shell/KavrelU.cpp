@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "cadlink/Acad11ACtrl.h"
 #include "platform/Shell.h"
 #include "shell/Run.h"
 #include "shell/Settings.h"
@@ -18,9 +19,6 @@ FormServices DefaultFormServices() {
   s.settingsFolder = [] { return SettingsFolder(); };
   s.fileExists = [](const std::string& p) { return FileExists(p); };
   s.openDocument = [](const std::string& p) { return OpenDocument(p); };
-  s.handOffDrawing = [](const std::string&) {};
-  s.pickOrigin = [] {};
-  s.pickRotation = [] {};
   return s;
 }
 
@@ -40,9 +38,18 @@ TKavrelF::TKavrelF(FormUi& ui, FormServices services) : ui_(ui), services_(std::
   if (!services_.settingsFolder) services_.settingsFolder = defaults.settingsFolder;
   if (!services_.fileExists) services_.fileExists = defaults.fileExists;
   if (!services_.openDocument) services_.openDocument = defaults.openDocument;
-  if (!services_.handOffDrawing) services_.handOffDrawing = defaults.handOffDrawing;
-  if (!services_.pickOrigin) services_.pickOrigin = defaults.pickOrigin;
-  if (!services_.pickRotation) services_.pickRotation = defaults.pickRotation;
+  CadLink* link = services_.cadLink ? services_.cadLink : &TheCadLink();
+  if (!services_.handOffDrawing) {
+    services_.handOffDrawing = [this, link](const std::string& outputName) {
+      HandOffDrawing(*link, options_, outputName,
+                     [this](const std::string& text) { ui_.ShowMessage(text, MessageKind::Notice); });
+    };
+  }
+  if (!services_.pickOrigin) services_.pickOrigin = [link] { return PickOrigin(*link); };
+  if (!services_.pickRotation) {
+    services_.pickRotation = [link](const std::function<bool()>& surveyAxes) { return PickRotation(*link, surveyAxes); };
+  }
+  if (!services_.cadBusy) services_.cadBusy = [link] { return CadBusy(*link); };
   CreateControls();
 }
 
@@ -257,9 +264,10 @@ void TKavrelF::CreateControls() {
   ui_.OnClick(CuteButton1.id, [this] { CuteButton1Click(); });
   ui_.OnClick(CuteButton3.id, [this] { CuteButton3Click(); });
   ui_.OnClick(CuteButton4.id, [this] { CuteButton4Click(); });
-  // A close asked for during a run waits for the run's end.
+  // A close asked for during a run, or while a pick waits for the CAD, waits
+  // for its end.
   ui_.OnCloseQuery([this] {
-    if (!running_) return true;
+    if (!running_ && !services_.cadBusy()) return true;
     closeWhenIdle_ = true;
     return false;
   });
@@ -400,8 +408,33 @@ void TKavrelF::CuteButton1Click() {
   eAngleDo.SetText("0");
 }
 
-void TKavrelF::CuteButton3Click() { services_.pickRotation(); }
-void TKavrelF::CuteButton4Click() { services_.pickOrigin(); }
+// The picks do nothing during a run, nor while another pick waits for the CAD.
+void TKavrelF::CuteButton3Click() {
+  if (running_) return;
+  RotationResult r = services_.pickRotation([this] { return rSokuKei.Checked(); });
+  if (r.kind == RotationResult::Kind::Angle) {
+    eAngleDo.SetText(r.text);
+  } else if (r.kind == RotationResult::Kind::NotANumber) {
+    ui_.ShowMessage(r.text, MessageKind::Error);
+  }
+  CloseIfAsked();
+}
+
+void TKavrelF::CuteButton4Click() {
+  if (running_) return;
+  if (std::optional<OriginFields> f = services_.pickOrigin()) {
+    eXout.SetText(f->x);
+    eYout.SetText(f->y);
+    eZout.SetText(f->z);
+  }
+  CloseIfAsked();
+}
+
+void TKavrelF::CloseIfAsked() {
+  if (!closeWhenIdle_ || running_ || services_.cadBusy()) return;
+  closeWhenIdle_ = false;
+  ui_.Close();
+}
 
 namespace {
 
@@ -429,9 +462,9 @@ class WindowPassHost : public PassHost {
 }  // namespace
 
 void TKavrelF::bKavrelClick() {
-  // One run at a time: a press during a run (its messages are let through)
-  // does nothing.
-  if (running_) return;
+  // One run at a time: a press during a run (its messages are let through),
+  // or while a pick waits for the CAD, does nothing.
+  if (running_ || services_.cadBusy()) return;
   running_ = true;
   try {
     RunCommand();
@@ -439,10 +472,7 @@ void TKavrelF::bKavrelClick() {
     ui_.ShowMessage(e.what(), MessageKind::Error);
   }
   running_ = false;
-  if (closeWhenIdle_) {
-    closeWhenIdle_ = false;
-    ui_.Close();
-  }
+  CloseIfAsked();
 }
 
 void TKavrelF::RunCommand() {

@@ -2,9 +2,11 @@
 // caption, items and hint, and the handlers of the window's events.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cadlink/Picks.h"
 #include "dxf/DxfLines.h"
 #include "options/ConversionOptions.h"
 #include "platform/Controls.h"
@@ -25,14 +27,20 @@ struct FormServices {
   std::function<std::string()> settingsFolder;
   std::function<bool(const std::string&)> fileExists;
   std::function<bool(const std::string&)> openDocument;
+  // The CAD link's part; those left unset the form binds to `cadLink` (the
+  // program's TheCadLink() when null).
   // The hand-off of a written drawing to a running CAD, which shows its own
-  // messages; the run does not look at its outcome. Until the window is tied
-  // to the CAD link, the stand-in does nothing (as when no CAD runs).
+  // messages; the run does not look at its outcome.
   std::function<void(const std::string& outputName)> handOffDrawing;
-  // The origin and rotation picks of the two pick buttons; nothing yet.
-  std::function<void()> pickOrigin, pickRotation;
+  // The origin and rotation picks of the two pick buttons: the fields to
+  // fill, or nothing. `surveyAxes` is asked once the CAD has answered.
+  std::function<std::optional<OriginFields>()> pickOrigin;
+  std::function<RotationResult(const std::function<bool()>& surveyAxes)> pickRotation;
+  // A pick or a hand-off waits for the CAD: a run or a pick does nothing then.
+  std::function<bool()> cadBusy;
+  CadLink* cadLink = nullptr;
 };
-// The platform's services, and the stand-ins for what does not exist yet.
+// The platform's services (the CAD link's part left to the form).
 FormServices DefaultFormServices();
 
 // The form: caption, client size and fonts.
@@ -109,6 +117,7 @@ class TKavrelF {
  private:
   void CreateControls();
   void RunCommand();
+  void CloseIfAsked();
 
   FormUi& ui_;
   FormServices services_;

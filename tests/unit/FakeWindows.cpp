@@ -227,6 +227,30 @@ void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines)
   desk.W(cad.historyPane).text += lines + "\r\n";
 }
 
+void ScriptCad(FakeWindows& desk, const FakeCad& cad, CadScript& script) {
+  desk.onCommand = [&desk, cad, &script](kv::WindowId, const std::string& cmd) {
+    std::string& input = desk.W(cad.input).text;
+    if (cmd == "ID " || cmd == "DIST ") {
+      input = Sjis("点を指定: ");
+      script.picking = true;
+      script.polls = 0;
+    } else if (cmd == "'SETVAR LASTPOINT\r") {
+      input = Sjis("LASTPOINT の新しい値 <" + script.lastPoint + ">: ");
+    } else if (cmd == "\x03") {
+      input = std::string(kv::lit::kCadCommandPrompt);
+    } else if (cmd == "\x03-LAYER ? *\r\r") {
+      AddHistory(desk, cad, script.layers);
+    }
+  };
+  desk.onSleep = [&desk, cad, &script] {
+    if (script.picking && ++script.polls == script.pollsToAnswer) {
+      for (const std::string& line : script.answer) AddHistory(desk, cad, Sjis(line));
+      desk.W(cad.input).text = std::string(kv::lit::kCadCommandPrompt);
+      script.picking = false;
+    }
+  };
+}
+
 std::string Sjis(const std::string& utf8) {
   std::string out;
   EXPECT_TRUE(kv::Utf8ToCp932(utf8, out)) << utf8;

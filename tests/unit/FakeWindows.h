@@ -99,6 +99,21 @@ FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, boo
 // Appends lines (each ended by CR LF) to the CAD's history pane.
 void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines);
 
+// A CAD that answers as a user picking points would: "ID " and "DIST " show a
+// pick prompt until `pollsToAnswer` sleeps have passed, then add `answer` to
+// the history and return to the command prompt; 'SETVAR LASTPOINT shows
+// `lastPoint` in angle brackets until ^C. Also answers the layer listing with
+// `layers`. Set up by ScriptCad; the script must outlive the desk's use.
+struct CadScript {
+  std::string lastPoint = "12.345,67.89,0.0";
+  std::vector<std::string> answer;  // history lines of the pick (UTF-8)
+  std::string layers;               // history text of the layer listing (code page 932)
+  int pollsToAnswer = 2;
+  int polls = 0;
+  bool picking = false;
+};
+void ScriptCad(FakeWindows& desk, const FakeCad& cad, CadScript& script);
+
 // Code page 932 bytes from UTF-8 test text (fails the test when not representable).
 std::string Sjis(const std::string& utf8);
 

@@ -78,32 +78,16 @@ struct Fixture {
   FakeWindows desk;
   kvtest::FakeCad cad;
   kv::CadLink link;
-  std::string lastPoint = "12.345,67.89,0.0";
-  std::vector<std::string> answer;  // history lines of the pick (UTF-8)
-  int pollsToAnswer = 2, polls = 0;
-  bool picking = false;
+  kvtest::CadScript script;
+  std::string& lastPoint = script.lastPoint;
+  std::vector<std::string>& answer = script.answer;
+  int& pollsToAnswer = script.pollsToAnswer;
+  int& polls = script.polls;
 
   Fixture() {
     cad = kvtest::AddFakeCad(desk, CadProduct::AutoCad, 31);
     link.win = &desk;
-    desk.onCommand = [this](kv::WindowId, const std::string& cmd) {
-      if (cmd == "ID " || cmd == "DIST ") {
-        desk.W(cad.input).text = Sjis("点を指定: ");
-        picking = true;
-        polls = 0;
-      } else if (cmd == "'SETVAR LASTPOINT\r") {
-        desk.W(cad.input).text = Sjis("LASTPOINT の新しい値 <" + lastPoint + ">: ");
-      } else if (cmd == "\x03") {
-        desk.W(cad.input).text = std::string(kv::lit::kCadCommandPrompt);
-      }
-    };
-    desk.onSleep = [this] {
-      if (picking && ++polls == pollsToAnswer) {
-        for (const std::string& line : answer) kvtest::AddHistory(desk, cad, Sjis(line));
-        desk.W(cad.input).text = std::string(kv::lit::kCadCommandPrompt);
-        picking = false;
-      }
-    };
+    kvtest::ScriptCad(desk, cad, script);
   }
 };
 

@@ -1,0 +1,287 @@
+// drive_cadlink: starts Kavrel.exe (first start: no settings file), finds its
+// window, and works the CAD link's parts of it step by step: a run that hands
+// the drawing over, and the two pick buttons, answering message boxes.
+//
+// Usage: drive_cadlink KAVREL_EXE STEP...
+//   sima=FILE       puts FILE into the SIMA file name box
+//   run             presses "SIMAデータの登録" and waits for "終 了"
+//   math | survey   selects "数学座標系" or "測量座標系"
+//   origin=SECONDS  sets the three drawing origin boxes to "old", presses
+//                   "図上取得" and waits until they change (at most SECONDS)
+//   rotation=SECONDS  the same with the rotation box and "回転角度取得"
+// Prints "key<TAB>value" lines (UTF-8): every message box as "message", the
+// status line, the output name, the boxes' texts after each pick. Exit status 0
+// when the window was found and worked; the caller checks the values.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+void Report(const char* key, const std::wstring& value) {
+  std::printf("%s\t%s\n", key, Utf8(value).c_str());
+  std::fflush(stdout);
+}
+
+// Text of a window of another process (WM_GETTEXT is marshalled across).
+std::wstring TextOf(HWND h) {
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return L"";
+  std::wstring w(len + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(h, WM_GETTEXT, w.size(), reinterpret_cast<LPARAM>(w.data()), SMTO_ABORTIFHUNG, 5000, &got);
+  w.resize(got);
+  return w;
+}
+
+void SetText(HWND h, const std::wstring& text) {
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &r);
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buf[256];
+  int n = GetClassNameW(h, buf, 256);
+  return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+struct Child {
+  HWND hwnd;
+  std::wstring cls, text;
+  POINT topLeft;  // in the form's client area
+};
+
+std::vector<Child> Children(HWND form) {
+  std::vector<Child> out;
+  std::pair<HWND, std::vector<Child>*> ctx(form, &out);
+  EnumChildWindows(
+      form,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* self = reinterpret_cast<std::pair<HWND, std::vector<Child>*>*>(p);
+        if (GetParent(h) != self->first) return TRUE;
+        RECT r;
+        GetWindowRect(h, &r);
+        POINT tl{r.left, r.top};
+        ScreenToClient(self->first, &tl);
+        self->second->push_back({h, ClassOf(h), TextOf(h), tl});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return out;
+}
+
+HWND ByCaption(const std::vector<Child>& all, const std::wstring& text) {
+  for (const Child& c : all) {
+    if (c.text == text && _wcsicmp(c.cls.c_str(), L"Button") == 0) return c.hwnd;
+  }
+  return nullptr;
+}
+
+HWND ByPlace(const std::vector<Child>& all, const wchar_t* cls, int left, int top) {
+  for (const Child& c : all) {
+    if (_wcsicmp(c.cls.c_str(), cls) == 0 && c.topLeft.x == left && c.topLeft.y == top) return c.hwnd;
+  }
+  return nullptr;
+}
+
+// The edit box nearest to the right of `from`, on its row.
+HWND EditRightOf(const std::vector<Child>& all, const Child* from) {
+  if (!from) return nullptr;
+  HWND best = nullptr;
+  long bestDx = 100000;
+  for (const Child& c : all) {
+    if (_wcsicmp(c.cls.c_str(), L"Edit") != 0) continue;
+    long dx = c.topLeft.x - from->topLeft.x, dy = c.topLeft.y - from->topLeft.y;
+    if (dx > 0 && dx < bestDx && dy > -8 && dy < 8) best = c.hwnd, bestDx = dx;
+  }
+  return best;
+}
+
+const Child* Find(const std::vector<Child>& all, HWND h) {
+  for (const Child& c : all) {
+    if (c.hwnd == h) return &c;
+  }
+  return nullptr;
+}
+
+const Child* Label(const std::vector<Child>& all, const std::wstring& caption) {
+  for (const Child& c : all) {
+    if (c.text == caption && _wcsicmp(c.cls.c_str(), L"Static") == 0) return &c;
+  }
+  return nullptr;
+}
+
+// The second edit right of a label: the drawing origin column lies right of
+// the survey origin's, both on the rows of "Ｘ座標：" ...
+HWND SecondEditRightOf(const std::vector<Child>& all, const std::wstring& caption) {
+  return EditRightOf(all, Find(all, EditRightOf(all, Label(all, caption))));
+}
+
+// Top-level windows of `pid` of class "#32770" (dialog boxes).
+std::vector<HWND> DialogsOf(DWORD pid) {
+  std::pair<DWORD, std::vector<HWND>> acc{pid, {}};
+  EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* a = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner == a->first && IsWindowVisible(h) && ClassOf(h) == L"#32770") a->second.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&acc));
+  return acc.second;
+}
+
+std::wstring MessageBoxText(HWND box) {
+  std::wstring text;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (_wcsicmp(ClassOf(c).c_str(), L"Static") == 0) text += TextOf(c);
+  }
+  return text;
+}
+
+DWORD kavrelPid = 0;
+int boxesSeen = 0;
+
+// Reports and closes the message boxes that are open.
+void AnswerBoxes() {
+  for (HWND box : DialogsOf(kavrelPid)) {
+    Report("message", MessageBoxText(box));
+    ++boxesSeen;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    Sleep(200);
+  }
+}
+
+void Click(HWND form, HWND button) {
+  PostMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+void SetChecked(HWND button, bool on) {
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0, SMTO_ABORTIFHUNG, 5000, &r);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: drive_cadlink KAVREL_EXE STEP...\n");
+    return 2;
+  }
+  const std::wstring exe = argv[1];
+  const std::wstring caption = L"SIMAデータをAUTOOCADで展開する";
+
+  wchar_t appData[MAX_PATH];
+  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+  DeleteFileW((std::wstring(appData) + L"\\Kavrel\\Kavrel.Ini").c_str());
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring cmd = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    Report("FAIL", L"Kavrel.exe does not start: error " + std::to_wstring(GetLastError()));
+    return 1;
+  }
+  kavrelPid = pi.dwProcessId;
+  WaitForInputIdle(pi.hProcess, 20000);
+  HWND form = nullptr;
+  for (int i = 0; i < 300 && !form; ++i) {
+    form = FindWindowW(nullptr, caption.c_str());
+    if (!form || !IsWindowVisible(form)) form = nullptr, Sleep(100);
+  }
+  if (!form) {
+    Report("FAIL", L"no window with the caption " + caption);
+    TerminateProcess(pi.hProcess, 1);
+    return 1;
+  }
+
+  std::vector<Child> all = Children(form);
+  HWND simaName = ByPlace(all, L"Edit", 8, 32);
+  HWND outName = ByPlace(all, L"Edit", 56, 488);
+  HWND status = ByPlace(all, L"msctls_statusbar32", 0, 510);
+  HWND run = ByCaption(all, L"SIMAデータの登録");
+  HWND pickOrigin = ByCaption(all, L"図上取得");
+  HWND pickRotation = ByCaption(all, L"回転角度取得");
+  HWND survey = ByCaption(all, L"測量座標系"), math = ByCaption(all, L"数学座標系");
+  HWND drawX = SecondEditRightOf(all, L"Ｘ座標："), drawY = SecondEditRightOf(all, L"Ｙ座標："),
+       drawZ = SecondEditRightOf(all, L"Ｚ座標：");
+  HWND angle = EditRightOf(all, Label(all, L"回転角："));
+  const std::pair<const wchar_t*, HWND> needed[] = {
+      {L"eSimaName", simaName}, {L"outName", outName},   {L"StatusBar1", status}, {L"bKavrel", run},
+      {L"CuteButton4", pickOrigin}, {L"CuteButton3", pickRotation}, {L"rSokuKei", survey}, {L"rSuuKei", math},
+      {L"eXout", drawX},        {L"eYout", drawY},       {L"eZout", drawZ},       {L"eAngleDo", angle},
+  };
+  bool missing = false;
+  for (const auto& [name, h] : needed) {
+    if (!h) Report("FAIL", std::wstring(L"control not found: ") + name), missing = true;
+  }
+  if (missing) {
+    TerminateProcess(pi.hProcess, 1);
+    return 1;
+  }
+
+  for (int i = 2; i < argc; ++i) {
+    std::wstring step = argv[i];
+    std::wstring arg;
+    if (size_t eq = step.find(L'='); eq != std::wstring::npos) arg = step.substr(eq + 1), step.resize(eq);
+    Report("step", argv[i]);
+    if (step == L"sima") {
+      SetText(simaName, arg);
+    } else if (step == L"run") {
+      Click(form, run);
+      std::wstring state;
+      for (int k = 0; k < 1800; ++k) {
+        AnswerBoxes();
+        state = TextOf(status);
+        if (state == L"終 了" && DialogsOf(kavrelPid).empty()) break;
+        Sleep(100);
+      }
+      Report("status", state);
+      Report("out_name", TextOf(outName));
+    } else if (step == L"math" || step == L"survey") {
+      SetChecked(math, step == L"math");
+      SetChecked(survey, step == L"survey");
+    } else if (step == L"origin" || step == L"rotation") {
+      bool origin = step == L"origin";
+      std::vector<HWND> boxes = origin ? std::vector<HWND>{drawX, drawY, drawZ} : std::vector<HWND>{angle};
+      for (HWND b : boxes) SetText(b, L"old");
+      Click(form, origin ? pickOrigin : pickRotation);
+      int tenths = _wtoi(arg.c_str()) * 10;
+      for (int k = 0; k < tenths; ++k) {
+        AnswerBoxes();
+        if (TextOf(boxes[0]) != L"old") break;
+        Sleep(100);
+      }
+      // A pick that changes nothing leaves the boxes as they were; give a
+      // pick that does run the time to finish writing all three.
+      Sleep(300);
+      AnswerBoxes();
+      const char* keys[] = {"x", "y", "z"};
+      for (size_t b = 0; b < boxes.size(); ++b) Report(origin ? keys[b] : "angle", TextOf(boxes[b]));
+    } else {
+      Report("FAIL", L"unknown step " + step);
+    }
+  }
+  Report("message_boxes", std::to_wstring(boxesSeen));
+
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) {
+    Report("FAIL", L"Kavrel.exe did not close");
+    TerminateProcess(pi.hProcess, 1);
+    return 1;
+  }
+  return 0;
+}
