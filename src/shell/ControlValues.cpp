@@ -1,5 +1,6 @@
 #include "shell/ControlValues.h"
 
+#include "area/Rounding.h"
 #include "text/Literals.h"
 
 namespace kv {
@@ -45,20 +46,14 @@ ControlValues DesignTimeControls() {
 }
 
 void FillRoundingCombos(ControlValues& c) {
-  // "少数点以下1位" .. "少数点以下8位"
-  std::vector<std::string> decimals;
-  for (char d = '1'; d <= '8'; ++d)
-    decimals.push_back(std::string(lit::kRoundDecimalsHead) + d + std::string(lit::kRoundDecimalsTail));
-
-  std::vector<std::string> calc{std::string(lit::kRoundInteger)};
-  calc.insert(calc.end(), decimals.begin(), decimals.end());
-  std::vector<std::string> coord{std::string(lit::kRoundUnchanged)};
-  coord.insert(coord.end(), calc.begin(), calc.end());
-
+  // The lists are the area table's own, so a choice and its meaning agree.
+  auto texts = [](const std::vector<std::string_view>& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
   for (ComboBox* box : {&c.CCoordRound, &c.CCalcRound, &c.CMensekiRound}) *box = ComboBox{};
-  c.CCoordRound.items = coord;
-  c.CCalcRound.items = calc;
-  c.CMensekiRound.items = calc;
+  c.CCoordRound.items = texts(CoordRoundingItems());
+  c.CCalcRound.items = texts(CalcRoundingItems());
+  c.CMensekiRound.items = texts(AreaRoundingItems());
 }
 
 }  // namespace kv

@@ -71,8 +71,6 @@ inline constexpr std::string_view kAlignRightMiddle{"\x89\x45\x92\x86\x89\x9B", 
 inline constexpr std::string_view kAlignRightTop{"\x89\x45\x8F\xE3", 4};  // 右上
 inline constexpr std::string_view kRoundUnchanged{"\x95\xCF\x8D\x58\x96\xB3\x28\x97\x4C\x8C\xF8\x8C\x85\x93\xE0\x29", 16};  // 変更無(有効桁内)
 inline constexpr std::string_view kRoundInteger{"\x90\xAE\x90\x94\x8E\x7E\x82\xDF", 8};  // 整数止め
-inline constexpr std::string_view kRoundDecimalsHead{"\x8F\xAD\x90\x94\x93\x5F\x88\xC8\x89\xBA", 10};  // 少数点以下
-inline constexpr std::string_view kRoundDecimalsTail{"\x88\xCA", 2};  // 位
 inline constexpr std::string_view kAreaLot{"\x92\x6E\x94\xD4", 4};  // 地番
 inline constexpr std::string_view kAreaPointNumber{"\x93\x5F\x94\xD4", 4};  // 点番
 inline constexpr std::string_view kAreaPointName{"\x93\x5F\x96\xBC", 4};  // 点名
