@@ -1,6 +1,7 @@
 #include "dxf/Groups.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "text/Errors.h"
 #include "text/Fields.h"
@@ -92,8 +93,10 @@ GroupMemberTable::Chain* GroupMemberTable::FindChain(std::string_view key) {
 }
 
 void GroupMemberTable::Add(std::string_view key, std::string_view member) {
+  uint32_t handle;
+  if (!ParseHex(member, handle)) return;  // no handle, nothing to list
   auto index = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({std::string(member), kNone});
+  entries_.push_back({handle, kNone});
   Chain& c = ChainOf(key.substr(0, kKeyLength));
   if (c.first == kNone) {
     c.first = index;
@@ -108,7 +111,9 @@ bool GroupMemberTable::FindAndTake(std::string_view key, std::string& member) {
   Chain* c = FindChain(key);
   if (!c || c->first == kNone) return false;
   Entry& e = entries_[c->first];
-  member = e.member;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(e.member));
+  member = buf;
   c->first = e.next;  // the entries before `first` are the ones taken
   return true;
 }
@@ -188,7 +193,7 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
         open = true;
         point = r.third;
         lastKind = kNameLabel;
-        members_.Add(r.third, r.handle);
+        if (opt_.GroupLevel2) members_.Add(r.third, r.handle);
         break;
       case kMarker:
       case kHeightLabel: {
@@ -201,7 +206,7 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
         }
         // Height labels stay out of the table: their key would be the
         // height text, which matches a vertex's point number only by chance.
-        if (r.kind == kMarker) members_.Add(r.third, r.handle);
+        if (r.kind == kMarker && opt_.GroupLevel2) members_.Add(r.third, r.handle);
         break;
       }
       default:

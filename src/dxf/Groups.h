@@ -28,7 +28,7 @@ class GroupMemberTable {
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
   struct Entry {
-    std::string member;
+    uint32_t member;        // the member's handle (handles are hexadecimal)
     uint32_t next = kNone;  // the next entry with the same key
   };
   struct Chain {
