@@ -9,8 +9,10 @@ bash scripts/build.sh native
 
 mkdir -p out
 status=0
+# The default drawing: group level 1 (points and parcels bound into groups),
+# 2D lines, with the example's settings (areas shown).
 build/native/src/kavrel convert examples/sample.sim -o out/sample.dxf \
-  --group-level 0 --settings examples/sample.ini || status=$?
+  --settings examples/sample.ini || status=$?
 
 echo
 if [ "$status" -ne 0 ]; then
