@@ -251,10 +251,4 @@ void ScriptCad(FakeWindows& desk, const FakeCad& cad, CadScript& script) {
   };
 }
 
-std::string Sjis(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(kv::Utf8ToCp932(utf8, out)) << utf8;
-  return out;
-}
-
 }  // namespace kvtest

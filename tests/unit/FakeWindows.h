@@ -8,6 +8,8 @@
 
 #include "platform/WindowFunctions.h"
 
+#include "TestFiles.h"  // Sjis
+
 namespace kvtest {
 
 struct FakeWindow {
@@ -113,8 +115,5 @@ struct CadScript {
   bool picking = false;
 };
 void ScriptCad(FakeWindows& desk, const FakeCad& cad, CadScript& script);
-
-// Code page 932 bytes from UTF-8 test text (fails the test when not representable).
-std::string Sjis(const std::string& utf8);
 
 }  // namespace kvtest

@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "platform/CodePage.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +85,18 @@ std::string CompareWithGolden(const std::string& goldenPath, const std::string& 
   size_t line = static_cast<size_t>(std::count(expected.begin(), expected.begin() + static_cast<long>(i), '\n')) + 1;
   return goldenPath + ": differs at byte " + std::to_string(i) + " (line " + std::to_string(line) +
          ")\n--- expected near there:\n" + Lines(expected, i) + "\n--- actual:\n" + Lines(actual, i);
+}
+
+std::string Sjis(const std::string& utf8) {
+  std::string out;
+  EXPECT_TRUE(kv::Utf8ToCp932(utf8, out)) << utf8;
+  return out;
+}
+
+std::string FileOf(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) s += Sjis(l) + "\r\n";
+  return s;
 }
 
 }  // namespace kvtest

@@ -15,16 +15,13 @@
 
 #include "area/nMen.h"
 #include "platform/CodePage.h"
+#include "TestFiles.h"
 #include "text/Fields.h"
 
 namespace areatest {
 
 // UTF-8 test text as the program holds it (code page 932 bytes).
-inline std::string Sjis(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(kv::Utf8ToCp932(utf8, out)) << utf8;
-  return out;
-}
+using kvtest::Sjis;
 
 // A point table as the conversion pass would answer from it. Coordinates are
 // given in drawing axes with their numbers of decimals.

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "TestFiles.h"
 #include "platform/CodePage.h"
 #include "platform/Shell.h"
 #include "shell/ControlValues.h"
@@ -20,19 +21,8 @@
 namespace kv {
 namespace {
 
-// UTF-8 source text to code page 932 bytes.
-std::string J(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp932(utf8, out)) << utf8;
-  return out;
-}
-
-// Lines joined with CR LF, each line ended, converted to code page 932.
-std::string FileOf(std::initializer_list<const char*> lines) {
-  std::string s;
-  for (const char* l : lines) s += J(l) + "\r\n";
-  return s;
-}
+using kvtest::FileOf;
+using kvtest::Sjis;
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -112,7 +102,7 @@ TEST(ComboBoxTest, RadioPairAndItemLists) {
 
   ControlValues c = DesignTimeControls();
   ASSERT_EQ(c.cTNIchi2.items.size(), 9u);
-  EXPECT_EQ(c.cTNIchi2.items[2], J("左下"));
+  EXPECT_EQ(c.cTNIchi2.items[2], Sjis("左下"));
   EXPECT_EQ(c.cTNIchi2.items[8], "");
   EXPECT_EQ(c.rZIchi1.items, c.cTNIchi1.items);
   EXPECT_EQ(c.cScale.items.size(), 12u);
@@ -125,11 +115,11 @@ TEST(ComboBoxTest, RadioPairAndItemLists) {
   ASSERT_EQ(c.CCoordRound.items.size(), 10u);
   ASSERT_EQ(c.CCalcRound.items.size(), 9u);
   EXPECT_EQ(c.CMensekiRound.items, c.CCalcRound.items);
-  EXPECT_EQ(c.CCoordRound.items[0], J("変更無(有効桁内)"));
-  EXPECT_EQ(c.CCoordRound.items[1], J("整数止め"));
-  EXPECT_EQ(c.CCoordRound.items[9], J("少数点以下8位"));
-  EXPECT_EQ(c.CCalcRound.items[0], J("整数止め"));
-  EXPECT_EQ(c.CCalcRound.items[3], J("少数点以下3位"));
+  EXPECT_EQ(c.CCoordRound.items[0], Sjis("変更無(有効桁内)"));
+  EXPECT_EQ(c.CCoordRound.items[1], Sjis("整数止め"));
+  EXPECT_EQ(c.CCoordRound.items[9], Sjis("少数点以下8位"));
+  EXPECT_EQ(c.CCalcRound.items[0], Sjis("整数止め"));
+  EXPECT_EQ(c.CCalcRound.items[3], Sjis("少数点以下3位"));
   EXPECT_EQ(c.CCoordRound.itemIndex, -1);
   EXPECT_EQ(c.CCoordRound.text, "");
 }
@@ -162,8 +152,8 @@ TEST(IniFileTest, ProfileIntegers) {
 TEST(IniFileTest, NamesMatchAsciiCaseOnlyOutsideDoubleByteCharacters) {
   // "フツペ" is "サイズ" with every second byte in lower case; "ゾ" ends in ']'.
   IniText ini = ParseIniText(FileOf({"[Sec]", "フツペ=wrong", "サイズ=right", "[ゾ]", "K=v"}));
-  EXPECT_EQ(IniReadString(ini, "sEC", J("サイズ"), "def"), "right");
-  EXPECT_EQ(IniReadString(ini, J("ゾ"), "k", "def"), "v");
+  EXPECT_EQ(IniReadString(ini, "sEC", Sjis("サイズ"), "def"), "right");
+  EXPECT_EQ(IniReadString(ini, Sjis("ゾ"), "k", "def"), "v");
 }
 
 TEST(IniFileTest, WritesReplaceInPlaceAppendToSectionOrFile) {
@@ -179,7 +169,7 @@ TEST(IniFileTest, WritesReplaceInPlaceAppendToSectionOrFile) {
 
 TEST(IniFileTest, LongValuesAreCutAtACharacterBoundary) {
   std::string value(2046, 'a');
-  value += J("あ");  // would end at byte 2048
+  value += Sjis("あ");  // would end at byte 2048
   IniText ini = ParseIniText("[s]\r\nk=" + value + "\r\n");
   EXPECT_EQ(IniReadString(ini, "s", "k", ""), std::string(2046, 'a'));
 }
@@ -196,20 +186,20 @@ TEST_F(SettingsTest, FirstStartShowsTheDefaults) {
     const std::string& actual;
     std::string expected;
   } texts[] = {
-      {"eTenSize", c.eTenSize, "0.5"},        {"eTenGaso", c.eTenGaso, J("筆界点")},
+      {"eTenSize", c.eTenSize, "0.5"},        {"eTenGaso", c.eTenGaso, Sjis("筆界点")},
       {"eTNSize", c.eTNSize, "1.2"},          {"eTNHanare", c.eTNHanare, "1.0"},
-      {"eTNStyle", c.eTNStyle, "Standard"},   {"eTenMeGaso", c.eTenMeGaso, J("筆界点名")},
-      {"eFudeGaso", c.eFudeGaso, J("筆")},    {"eChibanSize", c.eChibanSize, "2.0"},
-      {"eChibanStyle", c.eChibanStyle, "Standard"}, {"eChibanGaso", c.eChibanGaso, J("地番")},
+      {"eTNStyle", c.eTNStyle, "Standard"},   {"eTenMeGaso", c.eTenMeGaso, Sjis("筆界点名")},
+      {"eFudeGaso", c.eFudeGaso, Sjis("筆")},    {"eChibanSize", c.eChibanSize, "2.0"},
+      {"eChibanStyle", c.eChibanStyle, "Standard"}, {"eChibanGaso", c.eChibanGaso, Sjis("地番")},
       {"rZSize", c.rZSize, "1.5"},            {"rZHanare", c.rZHanare, "1.0"},
-      {"rZStyle", c.rZStyle, "Standard"},     {"rZGaso", c.rZGaso, J("Z値")},
+      {"rZStyle", c.rZStyle, "Standard"},     {"rZGaso", c.rZGaso, Sjis("Z値")},
       {"eXInOrg", c.eXInOrg, "0.0"},          {"eYInOrg", c.eYInOrg, "0.0"},
       {"eZInOrg", c.eZInOrg, "0.0"},          {"eAngleDo", c.eAngleDo, "0.0"},
       {"eXout", c.eXout, "0.0"},              {"eYout", c.eYout, "0.0"},
       {"eZout", c.eZout, "0.0"},              {"cScale", c.cScale.text, "1"},
       {"outName", c.outName, ""},             {"eGap", c.eGap, "1"},
-      {"cTNIchi1", c.cTNIchi1.text, J("上")}, {"cTNIchi2", c.cTNIchi2.text, J("左下")},
-      {"rZIchi1", c.rZIchi1.text, J("下")},   {"rZIchi2", c.rZIchi2.text, J("左上")},
+      {"cTNIchi1", c.cTNIchi1.text, Sjis("上")}, {"cTNIchi2", c.cTNIchi2.text, Sjis("左下")},
+      {"rZIchi1", c.rZIchi1.text, Sjis("下")},   {"rZIchi2", c.rZIchi2.text, Sjis("左上")},
       {"CCoordRound", c.CCoordRound.text, ""}, {"CCalcRound", c.CCalcRound.text, ""},
       {"CMensekiRound", c.CMensekiRound.text, ""},
   };
@@ -271,18 +261,18 @@ TEST_F(SettingsTest, HandEditedFileIsReadAsTheProfileFunctionsReadIt) {
   EXPECT_FALSE(c.rTen1);
   EXPECT_FALSE(c.rTen2);                // the second button is not touched
   EXPECT_EQ(c.eTenSize, "0.7");         // first occurrence wins
-  EXPECT_EQ(c.eTenGaso, J("筆界点"));   // only the first section of a name counts
+  EXPECT_EQ(c.eTenGaso, Sjis("筆界点"));   // only the first section of a name counts
   EXPECT_EQ(c.rZIchi1.itemIndex, 3);    // "z値" matches "Z値"; "$3" is hexadecimal
-  EXPECT_EQ(c.rZIchi1.text, J("右"));
+  EXPECT_EQ(c.rZIchi1.text, Sjis("右"));
   EXPECT_EQ(c.rZIchi2.itemIndex, 5);
-  EXPECT_EQ(c.rZGaso, J("Z値"));        // a key without '=' gives the default
+  EXPECT_EQ(c.rZGaso, Sjis("Z値"));        // a key without '=' gives the default
   EXPECT_FALSE(c.rFude1);
   EXPECT_FALSE(c.RadioButton1);         // not an integer: default false
   EXPECT_TRUE(c.CheckBox1);             // not an integer: default true
   EXPECT_EQ(c.CCoordRound.itemIndex, -1);  // text without index key: shown, nothing selected
-  EXPECT_EQ(c.CCoordRound.text, J("少数点以下3位"));
+  EXPECT_EQ(c.CCoordRound.text, Sjis("少数点以下3位"));
   EXPECT_EQ(c.CMensekiRound.itemIndex, 1);
-  EXPECT_EQ(c.CMensekiRound.text, J("少数点以下1位"));  // the item's text replaces the text read
+  EXPECT_EQ(c.CMensekiRound.text, Sjis("少数点以下1位"));  // the item's text replaces the text read
   EXPECT_EQ(c.CCalcRound.itemIndex, -1);  // outside the list: nothing selected
   EXPECT_EQ(c.CCalcRound.text, "");
 }
@@ -342,12 +332,12 @@ TEST_F(SettingsTest, SaveToAnUnwritablePathStopsTheRun) {
     SaveSettings(path, c);
     FAIL() << "no error";
   } catch (const RunStopped& e) {
-    EXPECT_EQ(std::string(e.what()), path + J(" に書き込めません"));
+    EXPECT_EQ(std::string(e.what()), path + Sjis(" に書き込めません"));
   }
 }
 
 TEST_F(SettingsTest, CreateFoldersMakesMissingParents) {
-  const std::string nested = PathOf(".") + "/" + J("設定") + "/a/b/";
+  const std::string nested = PathOf(".") + "/" + Sjis("設定") + "/a/b/";
   EXPECT_TRUE(CreateFolders(nested));
   EXPECT_TRUE(CreateFolders(nested));  // already there
   SaveSettings(nested + "Kavrel.Ini", DesignTimeControls());
@@ -408,8 +398,8 @@ TEST_F(GatherTest, FirstStartControlsGiveTheirOptions) {
   EXPECT_TRUE(o.AreaUnitSuffix);
   EXPECT_TRUE(o.SurveyAxes);
   EXPECT_EQ(o.UnitExponent, 1);
-  EXPECT_EQ(o.NameLayer, J("筆界点名"));
-  EXPECT_EQ(o.ZLayer, J("Z値"));
+  EXPECT_EQ(o.NameLayer, Sjis("筆界点名"));
+  EXPECT_EQ(o.ZLayer, Sjis("Z値"));
   EXPECT_EQ(o.LotStyle, "Standard");
 }
 
@@ -452,7 +442,7 @@ TEST_F(GatherTest, FirstStrictRealThatIsNotANumberStopsTheRun) {
     GatherOptions(c, o);
     FAIL() << "no error";
   } catch (const RunStopped& e) {
-    EXPECT_EQ(std::string(e.what()), J("'abc' は浮動小数点数ではありません"));
+    EXPECT_EQ(std::string(e.what()), Sjis("'abc' は浮動小数点数ではありません"));
   }
   EXPECT_EQ(o.RotationDeg, 30.0);  // filled before the failing field
 

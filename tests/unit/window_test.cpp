@@ -20,19 +20,8 @@
 namespace kv {
 namespace {
 
-// UTF-8 source text to code page 932 bytes.
-std::string J(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp932(utf8, out)) << utf8;
-  return out;
-}
-
-// Lines in UTF-8, each ended with CR LF, as code page 932.
-std::string FileOf(std::initializer_list<const char*> lines) {
-  std::string s;
-  for (const char* l : lines) s += J(l) + "\r\n";
-  return s;
-}
+using kvtest::FileOf;
+using kvtest::Sjis;
 
 std::string Read(const std::string& path) {
   std::string s;
@@ -78,10 +67,10 @@ class WindowTest : public ::testing::Test {
 // --- The controls ------------------------------------------------------------
 
 TEST_F(WindowTest, TopLevelControlsHaveTheirPlacesCaptionsAndHints) {
-  EXPECT_EQ(ui_.Form().caption, J("SIMAデータをAUTOOCADで展開する"));
+  EXPECT_EQ(ui_.Form().caption, Sjis("SIMAデータをAUTOOCADで展開する"));
   EXPECT_EQ(ui_.Form().clientWidth, 627);
   EXPECT_EQ(ui_.Form().clientHeight, 529);
-  EXPECT_EQ(ui_.Form().font, J("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(ui_.Form().font, Sjis("ＭＳ Ｐゴシック"));
   struct Row {
     const char* name;
     ControlKind kind;
@@ -127,8 +116,8 @@ TEST_F(WindowTest, TopLevelControlsHaveTheirPlacesCaptionsAndHints) {
       EXPECT_EQ(s.place.width, r.place.width);
       EXPECT_EQ(s.place.height, r.place.height);
     }
-    EXPECT_EQ(s.caption, J(r.caption));
-    EXPECT_EQ(s.hint, J(r.hint));
+    EXPECT_EQ(s.caption, Sjis(r.caption));
+    EXPECT_EQ(s.hint, Sjis(r.hint));
   }
   // Nested groups, and the pairs' parents that make them exclusive.
   EXPECT_EQ(ui_.DefOf(Id("GroupBox5")).parent, Id("GroupBox1"));
@@ -193,12 +182,12 @@ TEST_F(WindowTest, FirstStartShowsTheDefaultsAndCreatesTheFolder) {
       {&f.cScale, "1"},          {&f.eGap, "1"},              {&f.outName, ""},
       {&f.StatusBar1, ""},
   };
-  for (auto& [edit, text] : texts) EXPECT_EQ(edit->Text(), J(text)) << ui_.DefOf(edit->id).name;
+  for (auto& [edit, text] : texts) EXPECT_EQ(edit->Text(), Sjis(text)) << ui_.DefOf(edit->id).name;
 
-  EXPECT_EQ(f.cTNIchi1.Text(), J("上"));
-  EXPECT_EQ(f.cTNIchi2.Text(), J("左下"));
-  EXPECT_EQ(f.rZIchi1.Text(), J("下"));
-  EXPECT_EQ(f.rZIchi2.Text(), J("左上"));
+  EXPECT_EQ(f.cTNIchi1.Text(), Sjis("上"));
+  EXPECT_EQ(f.cTNIchi2.Text(), Sjis("左下"));
+  EXPECT_EQ(f.rZIchi1.Text(), Sjis("下"));
+  EXPECT_EQ(f.rZIchi2.Text(), Sjis("左上"));
   EXPECT_EQ(f.cTNIchi2.ItemIndex(), 2);
   EXPECT_EQ(f.rZIchi2.ItemIndex(), 4);
   for (const TComboBox* box : {&f.CCoordRound, &f.CCalcRound, &f.CMensekiRound}) {
@@ -206,9 +195,9 @@ TEST_F(WindowTest, FirstStartShowsTheDefaultsAndCreatesTheFolder) {
     EXPECT_EQ(box->Text(), "");
   }
   EXPECT_EQ(f.CCoordRound.Items().size(), 10u);
-  EXPECT_EQ(f.CCoordRound.Items()[0], J("変更無(有効桁内)"));
+  EXPECT_EQ(f.CCoordRound.Items()[0], Sjis("変更無(有効桁内)"));
   EXPECT_EQ(f.CCalcRound.Items().size(), 9u);
-  EXPECT_EQ(f.CMensekiRound.Items()[8], J("少数点以下8位"));
+  EXPECT_EQ(f.CMensekiRound.Items()[8], Sjis("少数点以下8位"));
 
   EXPECT_FALSE(f.RadioButton1.Checked());  // neither "表示" nor "非表示"
   EXPECT_FALSE(f.RadioButton2.Checked());
@@ -256,18 +245,18 @@ TEST_F(WindowTest, HandEditedSettingsFileLoadsIntoTheControls) {
   EXPECT_FALSE(f.rTen2.Checked());  // the second button is not touched
   EXPECT_EQ(f.eTenSize.Text(), "0.8");
   EXPECT_EQ(f.cTNIchi1.ItemIndex(), 3);
-  EXPECT_EQ(f.cTNIchi1.Text(), J("右"));
+  EXPECT_EQ(f.cTNIchi1.Text(), Sjis("右"));
   EXPECT_EQ(f.cTNIchi2.ItemIndex(), 8);  // the empty ninth item
   EXPECT_EQ(f.cTNIchi2.Text(), "");
   EXPECT_TRUE(f.RadioButton1.Checked());
   // A text without an index stays shown with nothing selected; an index
   // selects its item, whose text replaces the text read.
   EXPECT_EQ(f.CCoordRound.ItemIndex(), -1);
-  EXPECT_EQ(f.CCoordRound.Text(), J("少数点以下3位"));
+  EXPECT_EQ(f.CCoordRound.Text(), Sjis("少数点以下3位"));
   EXPECT_EQ(f.CCalcRound.ItemIndex(), -1);
   EXPECT_EQ(f.CCalcRound.Text(), "x");
   EXPECT_EQ(f.CMensekiRound.ItemIndex(), 2);
-  EXPECT_EQ(f.CMensekiRound.Text(), J("少数点以下2位"));
+  EXPECT_EQ(f.CMensekiRound.Text(), Sjis("少数点以下2位"));
   EXPECT_EQ(f.cScale.Text(), "500");
   EXPECT_TRUE(f.cOut.Checked());
   EXPECT_EQ(f.outName.Text(), "C:\\w\\a.dxf");
@@ -379,7 +368,7 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
                     "座標値丸め数=0", "面積値数=8", "地番位置からのギャップ=eGap",
                     "[計算値]", "座標値丸め=typed", "座標値丸め数=-1"}));
   // The run itself stopped at the first size that is no number.
-  EXPECT_EQ(Messages(), std::vector<std::string>{J("'eTenSize' は浮動小数点数ではありません")});
+  EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("'eTenSize' は浮動小数点数ではありません")});
 }
 
 TEST_F(WindowTest, NoSimaNameOrNoOutputNameTouchesNothing) {
@@ -390,8 +379,8 @@ TEST_F(WindowTest, NoSimaNameOrNoOutputNameTouchesNothing) {
   ui_.Click("cOut");  // "保存" without a name
   ui_.Click("bKavrel");
 
-  EXPECT_EQ(Messages(), (std::vector<std::string>{J("SIMAファイル名が指定されていません"),
-                                                  J("出力DXFファイル名が指定されていません")}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{Sjis("SIMAファイル名が指定されていません"),
+                                                  Sjis("出力DXFファイル名が指定されていません")}));
   EXPECT_EQ(ui_.messages[0].kind, MessageKind::Notice);
   EXPECT_EQ(f.StatusBar1.Text(), "");
   EXPECT_EQ(f.outName.Text(), "");
@@ -407,9 +396,9 @@ TEST_F(WindowTest, PointSizeThatIsNoNumberStopsTheRunAfterTheListsExist) {
   ui_.Click("bKavrel");
 
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_EQ(ui_.messages[0].text, J("'abc' は浮動小数点数ではありません"));
+  EXPECT_EQ(ui_.messages[0].text, Sjis("'abc' は浮動小数点数ではありません"));
   EXPECT_EQ(ui_.messages[0].kind, MessageKind::Error);
-  EXPECT_EQ(f.StatusBar1.Text(), J("実行中"));  // the stopped run never ends
+  EXPECT_EQ(f.StatusBar1.Text(), Sjis("実行中"));  // the stopped run never ends
   EXPECT_TRUE(Exists(SettingsFile()));
   // The generated name is shown; its two lists exist, empty; no drawing.
   std::string out = f.outName.Text();
@@ -433,8 +422,8 @@ TEST_F(WindowTest, SimaFileThatCannotBeOpenedFailsTheDrawingAndEnds) {
   f.outName.SetText(base_ + "a.dxf");
   ui_.Click("bKavrel");
 
-  EXPECT_EQ(Messages(), std::vector<std::string>{J("DXFの作成に失敗しました")});
-  EXPECT_EQ(f.StatusBar1.Text(), J("終 了"));
+  EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("DXFの作成に失敗しました")});
+  EXPECT_EQ(f.StatusBar1.Text(), Sjis("終 了"));
   EXPECT_EQ(f.outName.Text(), base_ + "a.dxf");  // a ticked name is used as typed
   EXPECT_TRUE(Exists(base_ + "a.err"));
   EXPECT_TRUE(Exists(base_ + "a.war"));
@@ -451,13 +440,13 @@ TEST_F(WindowTest, RunWritesTheDrawingHandsItOffAndKeepsCountingHandles) {
     if (nested++ > 0) return;
     ui_.Click("bKavrel");
     EXPECT_FALSE(ui_.UserClose());
-    EXPECT_EQ(f.StatusBar1.Text(), J("実行中"));
+    EXPECT_EQ(f.StatusBar1.Text(), Sjis("実行中"));
   };
   ui_.Click("bKavrel");
   ui_.onProcessMessages = nullptr;
 
   std::string first = f.outName.Text();
-  EXPECT_EQ(f.StatusBar1.Text(), J("終 了"));
+  EXPECT_EQ(f.StatusBar1.Text(), Sjis("終 了"));
   EXPECT_EQ(first.rfind(folder_, 0), 0u) << first;
   EXPECT_TRUE(Exists(first));
   EXPECT_EQ(handedOff_, std::vector<std::string>{first});  // one run only
