@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "../wine/WinTestUtil.h"
+
 namespace {
 
 // ---- options and log ------------------------------------------------------
@@ -48,13 +50,7 @@ struct Options {
 Options opt;
 FILE* logFile = nullptr;
 
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
+using kv::wintest::Utf8;
 
 std::wstring FromCp932(const char* p, size_t n) {
   if (n == 0) return {};

@@ -13,87 +13,23 @@
 // status line, the output name, the boxes' texts after each pick. Exit status 0
 // when the window was found and worked; the caller checks the values.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "WinTestUtil.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
+using namespace kv::wintest;
 
 void Report(const char* key, const std::wstring& value) {
   std::printf("%s\t%s\n", key, Utf8(value).c_str());
   std::fflush(stdout);
 }
 
-// Text of a window of another process (WM_GETTEXT is marshalled across).
-std::wstring TextOf(HWND h) {
-  DWORD_PTR len = 0;
-  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return L"";
-  std::wstring w(len + 1, L'\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(h, WM_GETTEXT, w.size(), reinterpret_cast<LPARAM>(w.data()), SMTO_ABORTIFHUNG, 5000, &got);
-  w.resize(got);
-  return w;
-}
-
-void SetText(HWND h, const std::wstring& text) {
-  DWORD_PTR r = 0;
-  SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &r);
-}
-
-std::wstring ClassOf(HWND h) {
-  wchar_t buf[256];
-  int n = GetClassNameW(h, buf, 256);
-  return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
-struct Child {
-  HWND hwnd;
-  std::wstring cls, text;
-  POINT topLeft;  // in the form's client area
-};
-
-std::vector<Child> Children(HWND form) {
-  std::vector<Child> out;
-  std::pair<HWND, std::vector<Child>*> ctx(form, &out);
-  EnumChildWindows(
-      form,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* self = reinterpret_cast<std::pair<HWND, std::vector<Child>*>*>(p);
-        if (GetParent(h) != self->first) return TRUE;
-        RECT r;
-        GetWindowRect(h, &r);
-        POINT tl{r.left, r.top};
-        ScreenToClient(self->first, &tl);
-        self->second->push_back({h, ClassOf(h), TextOf(h), tl});
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
-  return out;
-}
-
-HWND ByCaption(const std::vector<Child>& all, const std::wstring& text) {
-  for (const Child& c : all) {
-    if (c.text == text && _wcsicmp(c.cls.c_str(), L"Button") == 0) return c.hwnd;
-  }
-  return nullptr;
-}
-
-HWND ByPlace(const std::vector<Child>& all, const wchar_t* cls, int left, int top) {
-  for (const Child& c : all) {
-    if (_wcsicmp(c.cls.c_str(), cls) == 0 && c.topLeft.x == left && c.topLeft.y == top) return c.hwnd;
-  }
-  return nullptr;
-}
+HWND HwndOf(const Child* c) { return c ? c->hwnd : nullptr; }
 
 // The edit box nearest to the right of `from`, on its row.
 HWND EditRightOf(const std::vector<Child>& all, const Child* from) {
@@ -102,7 +38,7 @@ HWND EditRightOf(const std::vector<Child>& all, const Child* from) {
   long bestDx = 100000;
   for (const Child& c : all) {
     if (_wcsicmp(c.cls.c_str(), L"Edit") != 0) continue;
-    long dx = c.topLeft.x - from->topLeft.x, dy = c.topLeft.y - from->topLeft.y;
+    long dx = c.place.left - from->place.left, dy = c.place.top - from->place.top;
     if (dx > 0 && dx < bestDx && dy > -8 && dy < 8) best = c.hwnd, bestDx = dx;
   }
   return best;
@@ -128,44 +64,12 @@ HWND SecondEditRightOf(const std::vector<Child>& all, const std::wstring& captio
   return EditRightOf(all, Find(all, EditRightOf(all, Label(all, caption))));
 }
 
-// Top-level windows of `pid` of class "#32770" (dialog boxes).
-std::vector<HWND> DialogsOf(DWORD pid) {
-  std::pair<DWORD, std::vector<HWND>> acc{pid, {}};
-  EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* a = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner == a->first && IsWindowVisible(h) && ClassOf(h) == L"#32770") a->second.push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&acc));
-  return acc.second;
-}
-
-std::wstring MessageBoxText(HWND box) {
-  std::wstring text;
-  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (_wcsicmp(ClassOf(c).c_str(), L"Static") == 0) text += TextOf(c);
-  }
-  return text;
-}
-
 DWORD kavrelPid = 0;
 int boxesSeen = 0;
 
 // Reports and closes the message boxes that are open.
-void AnswerBoxes() {
-  for (HWND box : DialogsOf(kavrelPid)) {
-    Report("message", MessageBoxText(box));
-    ++boxesSeen;
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    Sleep(200);
-  }
-}
-
-void Click(HWND form, HWND button) {
-  PostMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+void AnswerOpenBoxes() {
+  boxesSeen += kv::wintest::AnswerBoxes(kavrelPid, [](HWND box) { Report("message", MessageBoxText(box)); });
 }
 
 void SetChecked(HWND button, bool on) {
@@ -183,39 +87,25 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring exe = argv[1];
   const std::wstring caption = L"SIMAデータをAUTOOCADで展開する";
 
-  wchar_t appData[MAX_PATH];
-  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-  DeleteFileW((std::wstring(appData) + L"\\Kavrel\\Kavrel.Ini").c_str());
+  ForgetSettings();
 
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::wstring cmd = L"\"" + exe + L"\"";
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    Report("FAIL", L"Kavrel.exe does not start: error " + std::to_wstring(GetLastError()));
-    return 1;
-  }
+  const Started started = StartKavrel(exe, caption);
+  const PROCESS_INFORMATION& pi = started.pi;
   kavrelPid = pi.dwProcessId;
-  WaitForInputIdle(pi.hProcess, 20000);
-  HWND form = nullptr;
-  for (int i = 0; i < 300 && !form; ++i) {
-    form = FindWindowW(nullptr, caption.c_str());
-    if (!form || !IsWindowVisible(form)) form = nullptr, Sleep(100);
-  }
+  HWND form = started.form;
   if (!form) {
-    Report("FAIL", L"no window with the caption " + caption);
-    TerminateProcess(pi.hProcess, 1);
+    Report("FAIL", started.error);
     return 1;
   }
 
   std::vector<Child> all = Children(form);
-  HWND simaName = ByPlace(all, L"Edit", 8, 32);
-  HWND outName = ByPlace(all, L"Edit", 56, 488);
-  HWND status = ByPlace(all, L"msctls_statusbar32", 0, 510);
-  HWND run = ByCaption(all, L"SIMAデータの登録");
-  HWND pickOrigin = ByCaption(all, L"図上取得");
-  HWND pickRotation = ByCaption(all, L"回転角度取得");
-  HWND survey = ByCaption(all, L"測量座標系"), math = ByCaption(all, L"数学座標系");
+  HWND simaName = HwndOf(ByPlace(all, L"Edit", 8, 32));
+  HWND outName = HwndOf(ByPlace(all, L"Edit", 56, 488));
+  HWND status = HwndOf(ByPlace(all, L"msctls_statusbar32", 0, 510));
+  HWND run = HwndOf(ByCaption(all, L"SIMAデータの登録"));
+  HWND pickOrigin = HwndOf(ByCaption(all, L"図上取得"));
+  HWND pickRotation = HwndOf(ByCaption(all, L"回転角度取得"));
+  HWND survey = HwndOf(ByCaption(all, L"測量座標系")), math = HwndOf(ByCaption(all, L"数学座標系"));
   HWND drawX = SecondEditRightOf(all, L"Ｘ座標："), drawY = SecondEditRightOf(all, L"Ｙ座標："),
        drawZ = SecondEditRightOf(all, L"Ｚ座標：");
   HWND angle = EditRightOf(all, Label(all, L"回転角："));
@@ -244,7 +134,7 @@ int wmain(int argc, wchar_t** argv) {
       Click(form, run);
       std::wstring state;
       for (int k = 0; k < 1800; ++k) {
-        AnswerBoxes();
+        AnswerOpenBoxes();
         state = TextOf(status);
         if (state == L"終 了" && DialogsOf(kavrelPid).empty()) break;
         Sleep(100);
@@ -261,14 +151,14 @@ int wmain(int argc, wchar_t** argv) {
       Click(form, origin ? pickOrigin : pickRotation);
       int tenths = _wtoi(arg.c_str()) * 10;
       for (int k = 0; k < tenths; ++k) {
-        AnswerBoxes();
+        AnswerOpenBoxes();
         if (TextOf(boxes[0]) != L"old") break;
         Sleep(100);
       }
       // A pick that changes nothing leaves the boxes as they were; give a
       // pick that does run the time to finish writing all three.
       Sleep(300);
-      AnswerBoxes();
+      AnswerOpenBoxes();
       const char* keys[] = {"x", "y", "z"};
       for (size_t b = 0; b < boxes.size(); ++b) Report(origin ? keys[b] : "angle", TextOf(boxes[b]));
     } else {

@@ -9,23 +9,18 @@
 // Prints a report, one "key<TAB>value" line each (UTF-8); exit status 0 when
 // every check passed.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "WinTestUtil.h"
+
 namespace {
 
-int failures = 0;
+using namespace kv::wintest;
 
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
+int failures = 0;
 
 // A line break inside a value is written as "\n" (backslash, n).
 void Report(const char* key, const std::wstring& value) {
@@ -48,60 +43,6 @@ void Check(bool ok, const std::wstring& what) {
   Report("FAIL", what);
 }
 
-// Text of a window of another process (WM_GETTEXT is marshalled across).
-std::wstring TextOf(HWND h) {
-  DWORD_PTR len = 0;
-  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return L"";
-  std::wstring w(len + 1, L'\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(h, WM_GETTEXT, w.size(), reinterpret_cast<LPARAM>(w.data()), SMTO_ABORTIFHUNG, 5000, &got);
-  w.resize(got);
-  return w;
-}
-
-std::wstring ClassOf(HWND h) {
-  wchar_t buf[256];
-  int n = GetClassNameW(h, buf, 256);
-  return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
-struct Child {
-  HWND hwnd;
-  std::wstring cls, text;
-  RECT place;  // client coordinates of the form: left, top, width, height in right/bottom
-};
-
-std::vector<Child> Children(HWND form) {
-  std::vector<Child> out;
-  std::pair<HWND, std::vector<Child>*> ctx(form, &out);
-  EnumChildWindows(
-      form,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* self = reinterpret_cast<std::pair<HWND, std::vector<Child>*>*>(p);
-        if (GetParent(h) != self->first) return TRUE;
-        RECT r;
-        GetWindowRect(h, &r);
-        POINT tl{r.left, r.top};
-        ScreenToClient(self->first, &tl);
-        self->second->push_back({h, ClassOf(h), TextOf(h), {tl.x, tl.y, r.right - r.left, r.bottom - r.top}});
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
-  return out;
-}
-
-const Child* ByCaption(const std::vector<Child>& all, const std::wstring& text) {
-  for (const Child& c : all)
-    if (c.text == text && _wcsicmp(c.cls.c_str(), L"Button") == 0) return &c;
-  return nullptr;
-}
-
-const Child* ByPlace(const std::vector<Child>& all, const std::wstring& cls, int l, int t) {
-  for (const Child& c : all)
-    if (_wcsicmp(c.cls.c_str(), cls.c_str()) == 0 && c.place.left == l && c.place.top == t) return &c;
-  return nullptr;
-}
-
 bool IsChecked(HWND h) {
   DWORD_PTR r = 0;
   SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
@@ -111,29 +52,6 @@ bool IsChecked(HWND h) {
 std::wstring Place(const RECT& p) {
   return std::to_wstring(p.left) + L"," + std::to_wstring(p.top) + L"," + std::to_wstring(p.right) + L"," +
          std::to_wstring(p.bottom);
-}
-
-// Top-level windows of `pid` of class "#32770" (dialog boxes).
-std::vector<HWND> DialogsOf(DWORD pid) {
-  std::pair<DWORD, std::vector<HWND>> acc{pid, {}};
-  EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* a = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner == a->first && IsWindowVisible(h) && ClassOf(h) == L"#32770") a->second.push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&acc));
-  return acc.second;
-}
-
-// The text of a message box: its static controls with text.
-std::wstring MessageBoxText(HWND box) {
-  std::wstring text;
-  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (_wcsicmp(ClassOf(c).c_str(), L"Static") == 0) text += TextOf(c);
-  return text;
 }
 
 bool SaveBmp(const std::wstring& path, HDC src, int x, int y, int w, int h) {
@@ -180,29 +98,13 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring caption = L"SIMAデータをAUTOOCADで展開する";
 
   // A first start: no settings file.
-  wchar_t appData[MAX_PATH];
-  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-  std::wstring folder = std::wstring(appData) + L"\\Kavrel\\";
-  DeleteFileW((folder + L"Kavrel.Ini").c_str());
-  Report("settings_folder", folder);
+  Report("settings_folder", ForgetSettings());
 
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::wstring cmd = L"\"" + exe + L"\"";
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    Report("FAIL", L"Kavrel.exe does not start: error " + std::to_wstring(GetLastError()));
-    return 1;
-  }
-  WaitForInputIdle(pi.hProcess, 20000);
-  HWND form = nullptr;
-  for (int i = 0; i < 300 && !form; ++i) {
-    form = FindWindowW(nullptr, caption.c_str());
-    if (!form || !IsWindowVisible(form)) form = nullptr, Sleep(100);
-  }
+  const Started started = StartKavrel(exe, caption);
+  const PROCESS_INFORMATION& pi = started.pi;
+  HWND form = started.form;
   if (!form) {
-    Report("FAIL", L"no window with the caption " + caption);
-    TerminateProcess(pi.hProcess, 1);
+    Report("FAIL", started.error);
     return 1;
   }
   Report("window", L"found");
@@ -278,21 +180,15 @@ int wmain(int argc, wchar_t** argv) {
   // `boxesBefore` boxes, which come while the run is in progress).
   const Child* run = ByCaption(all, L"SIMAデータの登録");
   auto runOnce = [&](const std::wstring& file, int boxesBefore) {
-    DWORD_PTR r = 0;
-    SendMessageTimeoutW(simaName->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()), SMTO_ABORTIFHUNG,
-                        5000, &r);
-    PostMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(run->hwnd), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(run->hwnd));
+    SetText(simaName->hwnd, file);
+    Click(form, run->hwnd);
     std::wstring state;
     int boxes = 0;
     for (int i = 0; i < 1200; ++i) {
-      for (HWND box : DialogsOf(pi.dwProcessId)) {
+      boxes += AnswerBoxes(pi.dwProcessId, [&](HWND box) {
         Check(TextOf(box) == L"Kavrel", L"a message box not titled Kavrel: " + TextOf(box));
         Report("message", MessageBoxText(box));
-        ++boxes;
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-        Sleep(200);
-      }
+      });
       state = TextOf(status->hwnd);
       if (state == L"終 了" && boxes >= boxesBefore) break;
       Sleep(100);
@@ -319,8 +215,7 @@ int wmain(int argc, wchar_t** argv) {
   DWORD_PTR r = 0;
   SendMessageTimeoutW(keep->hwnd, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
   Check(IsChecked(keep->hwnd), L"保存 is not ticked by a click");
-  SendMessageTimeoutW(outName->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out2.c_str()), SMTO_ABORTIFHUNG,
-                      5000, &r);
+  SetText(outName->hwnd, out2);
   runOnce(sima2, 1);
   Check(TextOf(outName->hwnd) == out2, L"a ticked output name was changed");
 
