@@ -62,29 +62,24 @@ int Run(const std::vector<std::string>& args) {
   CliHost host(kv::StderrIsTerminal());
   kv::RunResult r = kv::RunConvert(req, handles, host, opt);
   if (!host.messages_.empty()) kv::PrintToStderr(host.messages_);
-  switch (r.kind) {
-    case kv::RunResult::Kind::Written: {
-      kv::PrintToStdout(r.outputName + "\n");
-      if (r.errorCount || r.warningCount)
-        std::fprintf(stderr, "%d errors, %d warnings in the lists\n", r.errorCount, r.warningCount);
-      return 0;
-    }
-    default:
-      kv::PrintToStderr(r.message + "\n");
-      if (r.errorCount || r.warningCount)
-        std::fprintf(stderr, "%d errors, %d warnings in the lists\n", r.errorCount, r.warningCount);
-      return 1;
-  }
+  bool written = r.kind == kv::RunResult::Kind::Written;
+  if (written) kv::PrintToStdout(r.outputName + "\n");
+  else kv::PrintToStderr(r.message + "\n");
+  if (r.errorCount || r.warningCount)
+    std::fprintf(stderr, "%d errors, %d warnings in the lists\n", r.errorCount, r.warningCount);
+  return written ? 0 : 1;
 }
 
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
+// The arguments in code page 932; an argument that cannot be written there
+// is a usage error.
+template <typename Char, typename Convert>
+int RunWithArguments(int argc, Char** argv, Convert toCp932) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a;
-    if (!kv::WideToCp932(argv[i], a)) {
+    if (!toCp932(argv[i], a)) {
       std::fprintf(stderr, "kavrel: argument %d cannot be written in code page 932\n", i);
       return 2;
     }
@@ -92,17 +87,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   return Run(args);
 }
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  return RunWithArguments(argc, argv, [](const wchar_t* a, std::string& out) { return kv::WideToCp932(a, out); });
+}
 #else
 int main(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a;
-    if (!kv::Utf8ToCp932(argv[i], a)) {
-      std::fprintf(stderr, "kavrel: argument %d cannot be written in code page 932\n", i);
-      return 2;
-    }
-    args.push_back(a);
-  }
-  return Run(args);
+  return RunWithArguments(argc, argv, [](const char* a, std::string& out) { return kv::Utf8ToCp932(a, out); });
 }
 #endif
