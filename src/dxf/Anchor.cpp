@@ -36,19 +36,23 @@ bool OnLine(long double vy, long double lineY) {
 }
 
 // Where the outline crosses the horizontal line at `y`. The edges run from the
-// first vertex to the last; the closing edge counts only when the outline
-// repeats its first vertex at the end. A strict crossing is an edge with one
-// end above and one below (compared exactly); a run of vertices on the line
-// counts once, at its first vertex, when the outline passes through there.
-std::vector<double> Crossings(const std::vector<ParcelOutline::Vertex>& v, long double y) {
+// first vertex to the last; with `closeBack` one more edge runs from the last
+// vertex back to the first, as if the list repeated its first vertex at the
+// end. A strict crossing is an edge with one end above and one below
+// (compared exactly); a run of vertices on the line counts once, at its first
+// vertex, when the outline passes through there.
+std::vector<double> Crossings(const std::vector<ParcelOutline::Vertex>& v, long double y,
+                              bool closeBack) {
   std::vector<double> xs;
-  const size_t n = v.size();
+  const size_t n = v.size() + (closeBack ? 1 : 0);
+  // Vertex i of the scanned list: the repeated first vertex stands at v.size().
+  auto at = [&v](size_t i) { return v[i < v.size() ? i : 0]; };
   size_t i = 0;
-  ParcelOutline::Vertex previous = v[0];
+  ParcelOutline::Vertex previous = at(0);
   bool wrapped = false;
   do {
     ++i;
-    ParcelOutline::Vertex current = v[i];
+    ParcelOutline::Vertex current = at(i);
     if (std::max(previous.y, current.y) > y && std::min(previous.y, current.y) < y) {
       xs.push_back(static_cast<double>(
           previous.x + (y - previous.y) * (current.x - previous.x) / (current.y - previous.y)));
@@ -64,9 +68,9 @@ std::vector<double> Crossings(const std::vector<ParcelOutline::Vertex>& v, long 
           wrapped = true;
           i = 0;
         }
-        if (OnLine(v[i].y, y)) continue;
-        if (fromAbove ? v[i].y < y : v[i].y >= y) xs.push_back(static_cast<double>(x0));
-        current = v[i];
+        if (OnLine(at(i).y, y)) continue;
+        if (fromAbove ? at(i).y < y : at(i).y >= y) xs.push_back(static_cast<double>(x0));
+        current = at(i);
         break;
       }
     }
@@ -77,12 +81,17 @@ std::vector<double> Crossings(const std::vector<ParcelOutline::Vertex>& v, long 
 
 }  // namespace
 
-bool LabelAnchor(long double& anchorX, long double& anchorY) {
+bool LabelAnchor(long double& anchorX, long double& anchorY, bool closed) {
   const ParcelOutline& o = TheOutline();
   if (o.vertices.size() < 3) return false;
   anchorX = o.minX + (o.maxX - o.minX) / 2;
   anchorY = o.minY + (o.maxY - o.minY) / 2;
-  std::vector<double> xs = Crossings(o.vertices, anchorY);
+  // A closed parcel whose list already ends on its first vertex has its
+  // closing edge in the list.
+  const ParcelOutline::Vertex& first = o.vertices.front();
+  const ParcelOutline::Vertex& last = o.vertices.back();
+  const bool closeBack = closed && (last.x != first.x || last.y != first.y);
+  std::vector<double> xs = Crossings(o.vertices, anchorY, closeBack);
   std::sort(xs.begin(), xs.end());
   // The middle of the widest stretch inside: crossings pair up as (1st, 2nd),
   // (3rd, 4th)...; the leftmost of equally wide stretches wins.

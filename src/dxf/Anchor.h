@@ -16,6 +16,8 @@ void ResetOutline();
 int AddOutlineVertex(long double x, long double y);
 // Fewer than three vertices: false, anchor untouched. Otherwise sets the
 // anchor; true when the scan found a positive, even number of crossings.
-bool LabelAnchor(long double& anchorX, long double& anchorY);
+// `closed`: the outline is a closed parcel's, whose last vertex joins its first
+// (an open line's outline is scanned from its first vertex to its last only).
+bool LabelAnchor(long double& anchorX, long double& anchorY, bool closed);
 
 }  // namespace kv

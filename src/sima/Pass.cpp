@@ -337,7 +337,7 @@ void Pass::OnBlockEnd() {
       b.anchorX = outline.minX + (outline.maxX - outline.minX) / 2;
       b.anchorY = outline.minY + (outline.maxY - outline.minY) / 2;
     } else {
-      LabelAnchor(b.anchorX, b.anchorY);
+      LabelAnchor(b.anchorX, b.anchorY, b.kind == 1);
     }
     if (!opt_.ShowArea) {
       WriteLotLabel(target_, b.key, b.anchorX, b.anchorY, LabelPlacement::Single);

@@ -96,7 +96,9 @@ def blocks(cases, case):
     lines = polylines(msp)
     check([len(v) for _, v in lines] == [3, 3, 3, 1, 3, 3], f"{case}: vertex counts")
     check([c for c, _ in lines] == [True] * 5 + [False], f"{case}: closed flags")
-    same_labels(case, lot_labels(msp, "地番"), [("B", 5, 2), ("C", 5, 2), ("F", 0, 2)])
+    # The triangles B and C do not repeat their first vertex: the middle line
+    # crosses the edge back to it at 5, so the labels stand at 7.5, inside.
+    same_labels(case, lot_labels(msp, "地番"), [("B", 7.5, 2), ("C", 7.5, 2), ("F", 0, 2)])
 
 
 def labels(cases, case):

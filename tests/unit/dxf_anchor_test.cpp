@@ -12,41 +12,61 @@ namespace {
 
 struct AnchorCase {
   const char* name;
+  bool closed;  // a closed parcel's outline, not an open line's
   std::vector<std::pair<long double, long double>> vertices;
   long double x, y;  // expected anchor
   bool found;        // expected result
 };
 
 const AnchorCase kAnchorCases[] = {
-    {"rectangle, first vertex repeated", {{0, 0}, {10, 0}, {10, 4}, {0, 4}, {0, 0}}, 5, 2, true},
-    // Without the repeat the closing edge is never examined: one crossing.
-    {"rectangle, not repeated", {{0, 0}, {10, 0}, {10, 4}, {0, 4}}, 5, 2, false},
-    {"L-shape: box middle outside",
+    {"rectangle, first vertex repeated", true, {{0, 0}, {10, 0}, {10, 4}, {0, 4}, {0, 0}}, 5, 2, true},
+    // An open line's closing edge is never examined: one crossing.
+    {"open line, rectangle", false, {{0, 0}, {10, 0}, {10, 4}, {0, 4}}, 5, 2, false},
+    // A closed parcel's list need not repeat its first vertex: the edge back
+    // to it is examined all the same.
+    {"closed rectangle, not repeated", true, {{0, 0}, {10, 0}, {10, 4}, {0, 4}}, 5, 2, true},
+    {"L-shape: box middle outside", true,
      {{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}, {0, 0}}, 1, 5, true},
-    {"U-shape: equal stretches, leftmost wins",
+    {"closed L-shape, not repeated: the closing edge is the left side", true,
+     {{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}}, 1, 5, true},
+    {"U-shape: equal stretches, leftmost wins", true,
      {{0, 0}, {10, 0}, {10, 10}, {9, 10}, {9, 2}, {1, 2}, {1, 10}, {0, 10}, {0, 0}}, 0.5L, 5, true},
-    {"U-shape upside down: the wider stretch wins over the left one",
+    // Without the closing edge the crossings 1, 9, 10 would pair up across
+    // the notch and put the label outside.
+    {"closed U-shape, not repeated: the closing edge is crossed", true,
+     {{0, 10}, {1, 10}, {1, 2}, {9, 2}, {9, 10}, {10, 10}, {10, 0}, {0, 0}}, 0.5L, 5, true},
+    {"open line, U-shape: crossings 1, 9 and 10 as listed", false,
+     {{0, 10}, {1, 10}, {1, 2}, {9, 2}, {9, 10}, {10, 10}, {10, 0}, {0, 0}}, 5, 5, false},
+    {"U-shape upside down: the wider stretch wins over the left one", true,
      {{0, 10}, {10, 10}, {10, 0}, {7, 0}, {7, 8}, {2, 8}, {2, 0}, {0, 0}, {0, 10}}, 8.5L, 5, true},
     // A vertex on the line between one above and one below counts once.
-    {"vertex on the line, passing through",
+    {"vertex on the line, passing through", true,
      {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-2, 5}, {0, 0}}, 4, 5, true},
-    {"diamond: both side vertices on the line", {{5, 0}, {10, 5}, {5, 10}, {0, 5}, {5, 0}}, 5, 5, true},
+    {"diamond: both side vertices on the line", true, {{5, 0}, {10, 5}, {5, 10}, {0, 5}, {5, 0}}, 5, 5, true},
     // A vertex that only touches the line adds nothing.
-    {"vertex touching the line from above",
+    {"vertex touching the line from above", true,
      {{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}, {0, 0}}, 5, 5, true},
     // A run of vertices along the line counts once, at its first vertex.
-    {"edge along the line",
+    {"edge along the line", true,
      {{0, 0}, {10, 0}, {10, 5}, {20, 5}, {20, 10}, {0, 10}, {0, 0}}, 5, 5, true},
     // The run at the end of the list continues at the first vertex.
-    {"run wraps to the first vertex", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}}, 5, 5, true},
+    {"run wraps to the first vertex", false, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}}, 5, 5, true},
+    {"closed: run wraps over the closing edge", true,
+     {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}}, 5, 5, true},
+    // The first vertex on the line: only the closing edge reaches it.
+    {"open line starting on the line", false,
+     {{0, 5}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}, 5, 5, false},
+    {"closed, first vertex on the line", true,
+     {{0, 5}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}, 5, 5, true},
     // On the line means equal thousandths after truncation toward zero.
-    {"within a thousandth counts as on the line",
+    {"within a thousandth counts as on the line", true,
      {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-2, 5.0009L}, {0, 0}}, 4, 5, true},
-    {"truncated toward zero below zero: -4.9995 is off the line -5",
+    {"truncated toward zero below zero: -4.9995 is off the line -5", true,
      {{0, -10}, {10, -10}, {10, 0}, {0, 0}, {-2, -4.9995L}, {0, -10}},
      (-2 + 0.001L / 5.0005L + 10) / 2, -5, true},
     // No pair: the middle of the box stays.
-    {"all on one horizontal line", {{0, 3}, {4, 3}, {9, 3}}, 4.5L, 3, false},
+    {"all on one horizontal line", false, {{0, 3}, {4, 3}, {9, 3}}, 4.5L, 3, false},
+    {"closed, all on one horizontal line", true, {{0, 3}, {4, 3}, {9, 3}}, 4.5L, 3, false},
 };
 
 void PrintTo(const AnchorCase& c, std::ostream* os) { *os << c.name; }
@@ -58,7 +78,7 @@ TEST_P(Anchor, FindsTheWidestInsideStretch) {
   kv::ResetOutline();
   for (auto [x, y] : c.vertices) kv::AddOutlineVertex(x, y);
   long double ax = -99, ay = -99;
-  EXPECT_EQ(kv::LabelAnchor(ax, ay), c.found) << c.name;
+  EXPECT_EQ(kv::LabelAnchor(ax, ay, c.closed), c.found) << c.name;
   EXPECT_NEAR(static_cast<double>(ax), static_cast<double>(c.x), 1e-9) << c.name;
   EXPECT_NEAR(static_cast<double>(ay), static_cast<double>(c.y), 1e-9) << c.name;
 }
@@ -71,7 +91,7 @@ TEST(AnchorOutline, FewerThanThreeVerticesLeaveTheAnchorAlone) {
   EXPECT_EQ(kv::AddOutlineVertex(3, 4), 1);
   EXPECT_EQ(kv::AddOutlineVertex(7, -2), 2);
   long double ax = 11, ay = 12;
-  EXPECT_FALSE(kv::LabelAnchor(ax, ay));
+  EXPECT_FALSE(kv::LabelAnchor(ax, ay, true));
   EXPECT_EQ(ax, 11);
   EXPECT_EQ(ay, 12);
   const kv::ParcelOutline& o = kv::TheOutline();
@@ -90,7 +110,7 @@ TEST(AnchorOutline, ResetStartsANewBox) {
   kv::AddOutlineVertex(4, 2);
   kv::AddOutlineVertex(0, 0);
   long double ax, ay;
-  EXPECT_TRUE(kv::LabelAnchor(ax, ay));
+  EXPECT_TRUE(kv::LabelAnchor(ax, ay, true));
   EXPECT_EQ(ay, 1);
   EXPECT_EQ(kv::TheOutline().maxX, 4);
 }
@@ -120,7 +140,7 @@ TEST(AnchorOutline, NoFixedBoundOnVerticesOrCrossings) {
   kv::AddOutlineVertex(0, 0);
   ASSERT_GT(kv::TheOutline().vertices.size(), 8000u);
   long double ax, ay;
-  EXPECT_TRUE(kv::LabelAnchor(ax, ay));
+  EXPECT_TRUE(kv::LabelAnchor(ax, ay, true));
   EXPECT_EQ(ay, 5);
   EXPECT_NEAR(static_cast<double>(ax), static_cast<double>(widestLeft + widest / 2), 1e-9);
 }
