@@ -94,10 +94,11 @@ bool LabelAnchor(long double& anchorX, long double& anchorY, bool closed) {
   std::vector<double> xs = Crossings(o.vertices, anchorY, closeBack);
   std::sort(xs.begin(), xs.end());
   // The middle of the widest stretch inside: crossings pair up as (1st, 2nd),
-  // (3rd, 4th)...; the leftmost of equally wide stretches wins.
-  double best = -1;
+  // (3rd, 4th)...; the leftmost of equally wide stretches wins. The crossings
+  // are held as doubles; the widths and the middle are extended.
+  long double best = -1;
   for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-    const double w = xs[k + 1] - xs[k];
+    const long double w = static_cast<long double>(xs[k + 1]) - xs[k];
     if (w > best) {
       anchorX = xs[k] + w / 2;
       best = w;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dxf/Anchor.h"
+#include "text/FixedPoint.h"
 #include "dxf_test_support.h"
 
 namespace {
@@ -84,6 +85,48 @@ TEST_P(Anchor, FindsTheWidestInsideStretch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Anchor, ::testing::ValuesIn(kAnchorCases),
+                         [](const auto& info) { return kvtest::TestName(info.param.name); });
+
+// The anchor X as a lot label writes it (3 decimals). Midpoints of survey
+// coordinates often fall on a half thousandth, where the last bit of the
+// midpoint decides the written digit: each row is written one thousandth off
+// when the width and the middle are taken in double. The slanted row also
+// holds its crossings as doubles: kept extended they would give 30084.374.
+struct AnchorTextCase {
+  const char* name;
+  std::vector<std::pair<long double, long double>> vertices;
+  const char* x;  // written anchor X
+};
+
+const AnchorTextCase kAnchorTextCases[] = {
+    {"vertical sides, east",
+     {{8381.658L, -1203.410L}, {8420.137L, -1203.410L}, {8420.137L, -1180.262L},
+      {8381.658L, -1180.262L}, {8381.658L, -1203.410L}},
+     "8400.898"},
+    {"vertical sides, west",
+     {{-17892.226L, 310.5L}, {-17837.455L, 310.5L}, {-17837.455L, 342.125L},
+      {-17892.226L, 342.125L}, {-17892.226L, 310.5L}},
+     "-17864.841"},
+    {"slanted sides",
+     {{30059.348L, 53307.382L}, {30107.767L, 53307.382L}, {30110.104L, 53350.077L},
+      {30060.275L, 53350.077L}, {30059.348L, 53307.382L}},
+     "30084.373"},
+};
+
+void PrintTo(const AnchorTextCase& c, std::ostream* os) { *os << c.name; }
+
+class AnchorText : public ::testing::TestWithParam<AnchorTextCase> {};
+
+TEST_P(AnchorText, MiddleOfTheStretchInExtendedPrecision) {
+  const AnchorTextCase& c = GetParam();
+  kv::ResetOutline();
+  for (auto [x, y] : c.vertices) kv::AddOutlineVertex(x, y);
+  long double ax = 0, ay = 0;
+  EXPECT_TRUE(kv::LabelAnchor(ax, ay, true));
+  EXPECT_EQ(kv::FormatFixed(ax, 6, 3), c.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnchorText, ::testing::ValuesIn(kAnchorTextCases),
                          [](const auto& info) { return kvtest::TestName(info.param.name); });
 
 TEST(AnchorOutline, FewerThanThreeVerticesLeaveTheAnchorAlone) {
