@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "text/Errors.h"
 #include "text/Fields.h"
@@ -57,6 +58,52 @@ bool ParseHex(std::string_view text, uint32_t& value) {
 
 void OpenRecords(LineReader& in, const std::string& path) {
   if (!in.Open(path)) ThrowCannotOpen(path);
+}
+
+// A group name as DXF readers and the CAD compare dictionary keys: ASCII
+// letters without regard to case. Both bytes of a double-byte character stay
+// as they are (a trail byte may look like an ASCII letter).
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (size_t i = 0; i < key.size(); ++i) {
+    auto c = static_cast<unsigned char>(key[i]);
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      key[i] = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return key;
+}
+
+// The name of group `number` when its own cannot serve.
+std::string GeneratedName(uint32_t number) { return "*A" + std::to_string(number); }
+
+// True for "*A" and a number without leading zero (any letter case): the form
+// of the generated names, which belongs to the group of that number alone.
+bool IsGeneratedForm(std::string_view key) {
+  if (key.size() < 3 || key[0] != '*' || key[1] != 'A' || key[2] == '0') return false;
+  return std::all_of(key.begin() + 2, key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The dictionary names given so far, and the number of their groups.
+struct GroupNames {
+  uint32_t count = 0;
+  std::unordered_set<std::string> used;  // as NameKey gives them
+};
+
+// The dictionary name of the next group in dictionary order (groups count
+// from 1): its own name when it is the first group with that name; "*A" and
+// its number when its name is empty, was used before, or has the generated
+// form of another group's number.
+std::string UniqueName(GroupNames& names, std::string_view name) {
+  const uint32_t number = ++names.count;
+  const std::string generated = GeneratedName(number);
+  const std::string key = NameKey(name);
+  const bool usable = !key.empty() && (!IsGeneratedForm(key) || key == generated);
+  if (usable && names.used.insert(key).second) return std::string(name);
+  names.used.insert(generated);
+  return generated;
 }
 
 }  // namespace
@@ -130,13 +177,14 @@ GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions&
 
 void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
   g0_ = handles_.last;
+  GroupNames names;
   std::string line;
   LineReader in;
   OpenRecords(in, gr1_);
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
     if (r.kind != kNameLabel) continue;
-    DxfPair(out, "  3", r.fourth);
+    DxfPair(out, "  3", UniqueName(names, r.fourth));
     DxfPair(out, "350", NextHandle(handles_));
   }
   in.Close();
@@ -145,7 +193,7 @@ void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
     if (r.kind != kPolyline) continue;
-    DxfPair(out, "  3", r.third);
+    DxfPair(out, "  3", UniqueName(names, r.third));
     DxfPair(out, "350", NextHandle(handles_));
   }
 }

@@ -56,6 +56,8 @@ class GroupWriter {
   // dictionary's. Empty until set.
   void SetOwner(std::string_view dictionaryHandle) { owner_ = dictionaryHandle; }
   // One "  3" name / "350" handle pair per group; allocates the group handles.
+  // Names are unique: a group whose name is empty or was used before (ASCII
+  // letter case aside) is named "*A" and its number among all groups.
   void WriteDictionaryEntries(LineWriter& out);
   // One GROUP object per group, with the handles of the entries above.
   void WriteGroupObjects(LineWriter& out);

@@ -197,6 +197,30 @@ TEST(Groups, LevelTwoTakesVertexPointsIntoTheFirstParcelOnly) {
   EXPECT_EQ(level1.Run(gr1, gr2), want);
 }
 
+// Readers keep one group per dictionary name, and the CAD compares names
+// without regard to ASCII letter case: a later group whose name is empty or
+// taken is named "*A" and its number among all groups; so is one that bears
+// the generated name of another group's number.
+TEST(Groups, DictionaryNamesAreUnique) {
+  FooterRun r;
+  // "ア" is 83 41 and "ヂ" 83 61: trail bytes that read as "A" and "a".
+  Lines gr1 = {"0,111E,1,P1",     "0,111F,2,P1",       "0,1120,3,p1",    "0,1121,4,\x83\x41",
+               "0,1122,5,\x83\x61", "0,1123,6,*a6",      "0,1124,7,*A2",   "0,1125,8,K1",
+               "0,1126,9,*A01"};
+  Lines gr2 = {"4,1127,K1", "4,1128,", "4,1129,A,B", "4,112A,a,C", "4,112B,K5"};
+  Lines want = Footer(Entry("P1", "1506") + Entry("*A2", "1507") + Entry("*A3", "1508") +
+                          Entry("\x83\x41", "1509") + Entry("\x83\x61", "150A") +
+                          Entry("*a6", "150B") + Entry("*A7", "150C") + Entry("K1", "150D") +
+                          Entry("*A01", "150E") + Entry("*A10", "150F") + Entry("*A11", "1510") +
+                          Entry("A", "1511") + Entry("*A13", "1512") + Entry("K5", "1513"),
+                      Group("1506", {"111E"}) + Group("1507", {"111F"}) + Group("1508", {"1120"}) +
+                          Group("1509", {"1121"}) + Group("150A", {"1122"}) + Group("150B", {"1123"}) +
+                          Group("150C", {"1124"}) + Group("150D", {"1125"}) + Group("150E", {"1126"}) +
+                          Group("150F", {"1127"}) + Group("1510", {"1128"}) + Group("1511", {"1129"}) +
+                          Group("1512", {"112A"}) + Group("1513", {"112B"}));
+  EXPECT_EQ(r.Run(gr1, gr2), want);
+}
+
 TEST(Groups, NoParcelGroupsWithoutParcelLines) {
   FooterRun r;
   r.opt.DrawParcelLines = false;
