@@ -3,6 +3,7 @@
 # repository and Debian's packages only (nothing is downloaded):
 #   Kavrel-<version>-win64.zip    Kavrel.exe, kavrel-cli.exe, the templates,
 #                                 Kavrel.PDF, example/, README.txt, LICENSE.txt
+#   Kavrel-<version>-setup.exe    the NSIS installer (Japanese) of the same files
 # The help document Kavrel.PDF is built from docs/help/ (docs/help/build.py).
 # The command line is kavrel-cli.exe in the Windows packages: Windows does not
 # tell Kavrel.exe from kavrel.exe.
@@ -31,7 +32,7 @@ echo "package.sh: Kavrel $version"
 stage=build/package
 rm -rf "$stage"
 mkdir -p "$stage" dist
-rm -f dist/Kavrel-*-win64.zip
+rm -f dist/Kavrel-*-win64.zip dist/Kavrel-*-setup.exe
 
 # The help document.
 "$python" docs/help/build.py --kavrel build/native/src/kavrel --version "$version" --out "$stage/Kavrel.PDF"
@@ -65,4 +66,8 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
                 z.writestr(info, f.read())
 PYTHON
 echo "package.sh: dist/Kavrel-$version-win64.zip"
+
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$root/$win" \
+  -DOUTFILE="$root/dist/Kavrel-$version-setup.exe" packaging/kavrel.nsi
+echo "package.sh: dist/Kavrel-$version-setup.exe"
 
