@@ -4,6 +4,8 @@
 #   Kavrel-<version>-win64.zip    Kavrel.exe, kavrel-cli.exe, the templates,
 #                                 Kavrel.PDF, example/, README.txt, LICENSE.txt
 #   Kavrel-<version>-setup.exe    the NSIS installer (Japanese) of the same files
+#   kavrel_<version>_amd64.deb    /usr/bin/kavrel, /usr/share/kavrel/ templates,
+#                                 /usr/share/doc/kavrel/ (Kavrel.PDF, examples)
 # The help document Kavrel.PDF is built from docs/help/ (docs/help/build.py).
 # The command line is kavrel-cli.exe in the Windows packages: Windows does not
 # tell Kavrel.exe from kavrel.exe.
@@ -32,7 +34,7 @@ echo "package.sh: Kavrel $version"
 stage=build/package
 rm -rf "$stage"
 mkdir -p "$stage" dist
-rm -f dist/Kavrel-*-win64.zip dist/Kavrel-*-setup.exe
+rm -f dist/Kavrel-*-win64.zip dist/Kavrel-*-setup.exe dist/kavrel_*_amd64.deb
 
 # The help document.
 "$python" docs/help/build.py --kavrel build/native/src/kavrel --version "$version" --out "$stage/Kavrel.PDF"
@@ -71,3 +73,27 @@ makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$root/$win" \
   -DOUTFILE="$root/dist/Kavrel-$version-setup.exe" packaging/kavrel.nsi
 echo "package.sh: dist/Kavrel-$version-setup.exe"
 
+# The Debian package.
+deb=$stage/deb/kavrel
+mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/kavrel" "$deb/usr/share/doc/kavrel/examples"
+strip -o "$deb/usr/bin/kavrel" build/native/src/kavrel
+cp templates/SHEAD.HED templates/SFOOT.FOT "$deb/usr/share/kavrel/"
+cp "$stage/Kavrel.PDF" "$deb/usr/share/doc/kavrel/"
+cp examples/sample.sim examples/sample.ini "$deb/usr/share/doc/kavrel/examples/"
+{ cat packaging/debian/copyright.in; echo; sed 's/^$/./; s/^/ /' LICENSE; } >"$deb/usr/share/doc/kavrel/copyright"
+gzip -9n <CHANGELOG.md >"$deb/usr/share/doc/kavrel/changelog.gz"
+# Library dependencies as dpkg-shlibdeps finds them (it wants a debian/control).
+shlib=$stage/deb/shlibdeps
+mkdir -p "$shlib/debian"
+printf 'Source: kavrel\n\nPackage: kavrel\nArchitecture: amd64\n' >"$shlib/debian/control"
+depends=$(cd "$shlib" && dpkg-shlibdeps -O "$root/$deb/usr/bin/kavrel" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+[ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+size=$(du -sk --exclude=DEBIAN "$deb" | cut -f1)
+sed -e "s/@VERSION@/$version/" -e "s/@DEPENDS@/$depends/" -e "s/@INSTALLED_SIZE@/$size/" \
+  packaging/debian/control.in >"$deb/DEBIAN/control"
+find "$deb" -type d -exec chmod 0755 {} +
+find "$deb" -type f -exec chmod 0644 {} +
+chmod 0755 "$deb/usr/bin/kavrel"
+find "$deb" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+dpkg-deb --root-owner-group -Zxz --build "$deb" "dist/kavrel_${version}_amd64.deb" >/dev/null
+echo "package.sh: dist/kavrel_${version}_amd64.deb"
