@@ -38,7 +38,8 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "The Kavrel developers"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\Kavrel.exe"
+; No "run Kavrel now": the installer runs as an administrator, and Kavrel
+; started from it would keep its settings in that account's folder.
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\Kavrel.PDF"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "操作説明書を開く"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
