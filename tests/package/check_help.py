@@ -14,9 +14,11 @@
 
 Usage: check_help.py KAVREL_PDF REPOSITORY_ROOT
 """
+import atexit
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -96,6 +98,7 @@ for line in listing:
 picture_pages = [page_of("Kavrelでできること"), page_of("画面の説明")] + list(group_pages.values())
 
 work = tempfile.mkdtemp(prefix="kavrel-help-check.")
+atexit.register(shutil.rmtree, work, ignore_errors=True)
 run("pdfimages", "-png", "-p", pdf, os.path.join(work, "img"))
 
 
