@@ -2,12 +2,13 @@
 # Installs everything the tests need, builds both targets and runs every test:
 # the unit tests and the drawing readers' check (ezdxf, LibreCAD) natively,
 # the unit tests as Windows programs under Wine, then the Wine scripts in
-# tests/wine/.
+# tests/wine/; last it builds the release packages (scripts/package.sh) and
+# tests them (tests/package/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
-bash scripts/install-deps.sh --all --readers
+bash scripts/install-deps.sh --all --readers --package
 
 # Results, one line per step, printed at the end.
 summary=()
@@ -61,5 +62,14 @@ fi
 for script in "${wine_scripts[@]}"; do
   step "wine: ${script#tests/wine/}" bash "$script" "$root"
 done
+
+# The release packages, built into dist/ and tested: the installer in a fresh
+# prefix of its own, the zip in this one, the Debian package on this machine.
+before=$failed
+step "package" bash scripts/package.sh
+if [ "$failed" -eq "$before" ]; then
+  [ -n "${KAVREL_XVFB_PID:-}" ] || step "virtual display" wine_start_display
+  step "package tests" bash tests/package/run.sh "$root"
+fi
 
 finish

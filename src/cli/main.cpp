@@ -4,14 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "KavrelVersion.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "shell/CommandLine.h"
 #include "text/Errors.h"
-
-#ifndef KAVREL_VERSION
-#define KAVREL_VERSION "0.1.0"
-#endif
 
 namespace {
 

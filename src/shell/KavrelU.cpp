@@ -19,6 +19,7 @@ FormServices DefaultFormServices() {
   s.settingsFolder = [] { return SettingsFolder(); };
   s.fileExists = [](const std::string& p) { return FileExists(p); };
   s.openDocument = [](const std::string& p) { return OpenDocument(p); };
+  s.executableFolder = [] { return ExecutableFolder(); };
   return s;
 }
 
@@ -38,6 +39,7 @@ TKavrelF::TKavrelF(FormUi& ui, FormServices services) : ui_(ui), services_(std::
   if (!services_.settingsFolder) services_.settingsFolder = defaults.settingsFolder;
   if (!services_.fileExists) services_.fileExists = defaults.fileExists;
   if (!services_.openDocument) services_.openDocument = defaults.openDocument;
+  if (!services_.executableFolder) services_.executableFolder = defaults.executableFolder;
   CadLink* link = services_.cadLink ? services_.cadLink : &TheCadLink();
   if (!services_.handOffDrawing) {
     services_.handOffDrawing = [this, link](const std::string& outputName) {
@@ -398,9 +400,18 @@ void TKavrelF::Button1Click() {
   outName.SetText(name);
 }
 
+// The help document of the current folder, else the one beside the program
+// (a start from a shortcut or from another folder); nothing when neither exists.
 void TKavrelF::Button2Click() {
   const std::string doc(kHelpDocument);
-  if (services_.fileExists(doc)) services_.openDocument(doc);
+  if (services_.fileExists(doc)) {
+    services_.openDocument(doc);
+    return;
+  }
+  const std::string folder = services_.executableFolder();
+  if (folder.empty()) return;
+  const std::string besideProgram = folder + doc;
+  if (services_.fileExists(besideProgram)) services_.openDocument(besideProgram);
 }
 
 void TKavrelF::CuteButton1Click() {

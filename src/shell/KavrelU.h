@@ -16,7 +16,8 @@ namespace kv {
 
 // The application's title: taskbar and message boxes.
 inline constexpr std::string_view kApplicationTitle = "Kavrel";
-// The help document, looked for in the current working folder.
+// The help document, looked for in the current working folder, then in the
+// folder of the program.
 inline constexpr std::string_view kHelpDocument = "Kavrel.PDF";
 inline constexpr int kFormClientWidth = 627, kFormClientHeight = 529;
 // Pending messages are let through at most this often during a run.
@@ -27,6 +28,8 @@ struct FormServices {
   std::function<std::string()> settingsFolder;
   std::function<bool(const std::string&)> fileExists;
   std::function<bool(const std::string&)> openDocument;
+  // The folder of the running program, ending in a separator.
+  std::function<std::string()> executableFolder;
   // The CAD link's part; those left unset the form binds to `cadLink` (the
   // program's TheCadLink() when null).
   // The hand-off of a written drawing to a running CAD, which shows its own

@@ -7,6 +7,7 @@
 #include "platform/Shell.h"
 #include "shell/GatherOptions.h"
 #include "text/Errors.h"
+#include "text/File.h"
 #include "text/Literals.h"
 
 namespace kv {
@@ -22,6 +23,17 @@ bool CheckRunnable(const ControlValues& c, RunResult& result) {
     return false;
   }
   return true;
+}
+
+std::string FindTemplateFolder(const std::string& programFolder,
+                               const std::function<bool(const std::string&)>& fileExists) {
+  auto holdsBoth = [&](const std::string& folder) {
+    return fileExists(folder + "SHEAD.HED") && fileExists(folder + "SFOOT.FOT");
+  };
+  if (programFolder.empty() || holdsBoth(programFolder)) return programFolder;
+  const char sep = programFolder.back();
+  const std::string shared = programFolder + ".." + sep + "share" + sep + "kavrel" + sep;
+  return holdsBoth(shared) ? shared : programFolder;
 }
 
 std::string TimeStampName() {
@@ -42,7 +54,7 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, Convers
                     HandleCounter& handles, PassHost& host) {
   RunResult result;
   if (!CheckRunnable(c, result)) return result;
-  if (TemplateFolder().empty()) TemplateFolder() = ExecutableFolder();
+  if (TemplateFolder().empty()) TemplateFolder() = FindTemplateFolder(ExecutableFolder(), FileExists);
   if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
   opt.OutputName = c.outName;
   result.outputName = opt.OutputName;

@@ -1,6 +1,7 @@
 // One conversion run as the run button and the command line drive it: the
 // output name, the diagnostic lists, the options and the pass, with its outcome.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "dxf/DxfLines.h"
@@ -33,6 +34,13 @@ bool CheckRunnable(const ControlValues& c, RunResult& result);
 // pass. The lists are closed at the end, also when the run stops.
 RunResult RunProper(ControlValues& c, const std::string& settingsFolder, ConversionOptions& opt,
                     HandleCounter& handles, PassHost& host);
+
+// The folder of the two DXF templates for a program in `programFolder` (ending
+// in a separator): that folder when it holds both, else the shared folder of
+// an installed package, "../share/kavrel/" from it, when that holds both;
+// otherwise `programFolder`, where a missing template is then reported.
+std::string FindTemplateFolder(const std::string& programFolder,
+                               const std::function<bool(const std::string&)>& fileExists);
 
 // "yymmddhhnnss" of the current local time.
 std::string TimeStampName();

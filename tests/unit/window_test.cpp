@@ -39,7 +39,10 @@ class WindowTest : public ::testing::Test {
     folder_ = base_ + "AppData/Kavrel/";
     FormServices s;
     s.settingsFolder = [this] { return folder_; };
-    s.fileExists = [this](const std::string& p) { return helpExists_ && p == "Kavrel.PDF"; };
+    s.fileExists = [this](const std::string& p) {
+      return (helpExists_ && p == "Kavrel.PDF") || (helpBesideProgram_ && p == kProgramFolder + "Kavrel.PDF");
+    };
+    s.executableFolder = [] { return kProgramFolder; };
     s.openDocument = [this](const std::string& p) {
       opened_.push_back(p);
       return true;
@@ -60,7 +63,8 @@ class WindowTest : public ::testing::Test {
   HeadlessForm ui_{KavrelFormDef()};
   std::unique_ptr<TKavrelF> form_;
   std::string base_, folder_;
-  bool helpExists_ = false;
+  bool helpExists_ = false, helpBesideProgram_ = false;
+  inline static const std::string kProgramFolder = "C:\\Program Files\\Kavrel\\";
   std::vector<std::string> opened_, handedOff_;
 };
 
@@ -323,6 +327,31 @@ TEST_F(WindowTest, HelpOpensTheDocumentOnlyWhenItExists) {
   ui_.Click("CuteButton3");
   ui_.Click("CuteButton4");
   EXPECT_TRUE(ui_.messages.empty());
+}
+
+// The current folder first; then the program's folder, so that a start from a
+// shortcut or from another folder finds the installed document.
+TEST_F(WindowTest, HelpLooksInTheCurrentFolderThenBesideTheProgram) {
+  form_->FormCreate();
+  struct Case {
+    bool inCurrent, besideProgram;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {false, false, {}},
+      {true, false, {"Kavrel.PDF"}},
+      {false, true, {"C:\\Program Files\\Kavrel\\Kavrel.PDF"}},
+      {true, true, {"Kavrel.PDF"}},
+  };
+  for (const Case& c : cases) {
+    helpExists_ = c.inCurrent;
+    helpBesideProgram_ = c.besideProgram;
+    opened_.clear();
+    ui_.Click("Button2");
+    EXPECT_EQ(opened_, c.opened) << "in the current folder " << c.inCurrent << ", beside the program "
+                                 << c.besideProgram;
+    EXPECT_TRUE(ui_.messages.empty());
+  }
 }
 
 // --- The run -------------------------------------------------------------------
