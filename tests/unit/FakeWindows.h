@@ -40,6 +40,10 @@ class FakeWindows : public kv::WindowFunctions {
   FakeWindow& W(kv::WindowId id);
   // The window and its descendants are gone.
   void Close(kv::WindowId id);
+  // The window system gives a closed window's handle to a new window, here
+  // one of another program: alive again with other names, owner and parent.
+  void Recycle(kv::WindowId id, const std::string& title, const std::string& className, std::uint32_t pid,
+               kv::WindowId parent = 0);
 
   // What the CAD does with a typed command (decoded to code page 932).
   std::function<void(kv::WindowId to, const std::string& command)> onCommand;
@@ -97,7 +101,10 @@ struct FakeCad {
   std::uint32_t pid = 0;
 };
 enum class CadProduct { AutoCad, DraftSight };
-FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, bool unicode = true);
+// The order in which the command line lists its two panes.
+enum class PaneOrder { InputFirst, OutputFirst };
+FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, bool unicode = true,
+                   PaneOrder order = PaneOrder::InputFirst);
 // Appends lines (each ended by CR LF) to the CAD's history pane.
 void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines);
 
