@@ -50,7 +50,9 @@ void CreateLayers(CadLink& link, const ConversionOptions& opt) {
   // in the history may name layers that are gone since.
   std::string listing = SendCommandAndReadHistory(link, LayerListingCommand());
   for (const LayerRow& row : LayerTable(opt)) {
-    if (!row.on) continue;
+    // An empty name would answer the CAD's prompt for a name with nothing and
+    // give the row's colour to layer 0.
+    if (!row.on || row.name.empty()) continue;
     // Only the whole quoted name counts: "FTEN" is not found in "FTEN2".
     if (listing.find("\"" + row.name + "\"") != std::string::npos) continue;
     SendCommand(link, NewLayerCommand(row.name, row.colour));

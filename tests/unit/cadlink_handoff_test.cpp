@@ -136,6 +136,27 @@ TEST(CadHandOff, ACadThatAnswersAfterTheSendReturned) {
   EXPECT_EQ(between, (std::vector<std::string>{"sleep 200"}));
 }
 
+// An empty layer name would give layer 0 the row's colour: no layer command
+// is sent for it; every other command stays as it is.
+TEST(CadHandOff, AnEmptyLayerNameSendsNoLayerCommand) {
+  Fixture f;
+  kv::ConversionOptions o = Layers();
+  o.PointLayer.clear();
+  o.ZLayer.clear();
+  EXPECT_EQ(f.Run(o, "C:\\a.dxf"), kv::HandOffOutcome::Done);
+  const std::string name = Sjis("点名");
+  const std::vector<std::string> expected{
+      "\x03-LAYER ? *\r\r",
+      "\x03-LAYER N " + name + "\rC\rT\r0,0,128\r" + name + "\r\r",
+      "\x03-LAYER N CHIBAN\rC\rT\r0,255,0\rCHIBAN\r\r",
+      "\x03_filedia 0\n",
+      "\x03-INSERT\r\"C:\\a.dxf\"\rS 1\rR 0\rB 0,0\r0,0\r",
+      "\x03_filedia 1\n",
+      "\x03_zoom _e\r",
+  };
+  EXPECT_EQ(f.desk.Commands(), expected);
+}
+
 TEST(CadHandOff, AllSwitchesOffStillListsTheLayers) {
   Fixture f(false);
   kv::ConversionOptions o = Layers();
