@@ -244,18 +244,30 @@ void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines)
   desk.W(cad.historyPane).text += lines + "\r\n";
 }
 
+void OpenCommand(FakeWindows& desk, const FakeCad& cad, CadScript& script) {
+  script.openCommand = true;
+  desk.W(cad.input).text = Sjis("次の点を指定 または [元に戻す(U)]: ");
+}
+
 void ScriptCad(FakeWindows& desk, const FakeCad& cad, CadScript& script) {
-  desk.onCommand = [&desk, cad, &script](kv::WindowId, const std::string& cmd) {
+  desk.onCommand = [&desk, cad, &script](kv::WindowId, const std::string& typed) {
     std::string& input = desk.W(cad.input).text;
-    if (cmd == "ID " || cmd == "DIST ") {
+    std::string cmd = typed;
+    if (!cmd.empty() && cmd[0] == '\x03') {
+      if (script.openCommand) AddHistory(desk, cad, input + Sjis("*キャンセル*"));
+      script.openCommand = script.picking = false;
+      input = std::string(kv::lit::kCadCommandPrompt);
+      cmd.erase(0, 1);
+    }
+    if (script.openCommand) {
+      AddHistory(desk, cad, input + cmd);  // taken as the open command's input
+    } else if (cmd == "ID " || cmd == "DIST ") {
       input = Sjis("点を指定: ");
       script.picking = true;
       script.polls = 0;
     } else if (cmd == "'SETVAR LASTPOINT\r") {
       input = Sjis("LASTPOINT の新しい値 <" + script.lastPoint + ">: ");
-    } else if (cmd == "\x03") {
-      input = std::string(kv::lit::kCadCommandPrompt);
-    } else if (cmd == "\x03-LAYER ? *\r\r") {
+    } else if (cmd == "-LAYER ? *\r\r") {
       AddHistory(desk, cad, script.layers);
     }
   };

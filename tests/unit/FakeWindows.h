@@ -112,7 +112,10 @@ void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines)
 // pick prompt until `pollsToAnswer` sleeps have passed, then add `answer` to
 // the history and return to the command prompt; 'SETVAR LASTPOINT shows
 // `lastPoint` in angle brackets until ^C. Also answers the layer listing with
-// `layers`. Set up by ScriptCad; the script must outlive the desk's use.
+// `layers`. A ^C at the start of a command cancels what the CAD is doing
+// first. While `openCommand` is set, a command the user left open takes
+// every input that does not begin with ^C as its own. Set up by ScriptCad;
+// the script must outlive the desk's use.
 struct CadScript {
   std::string lastPoint = "12.345,67.89,0.0";
   std::vector<std::string> answer;  // history lines of the pick (UTF-8)
@@ -120,7 +123,10 @@ struct CadScript {
   int pollsToAnswer = 2;
   int polls = 0;
   bool picking = false;
+  bool openCommand = false;
 };
+// Leaves a command open in the CAD (its prompt in the input pane) until a ^C.
+void OpenCommand(FakeWindows& desk, const FakeCad& cad, CadScript& script);
 void ScriptCad(FakeWindows& desk, const FakeCad& cad, CadScript& script);
 
 }  // namespace kvtest

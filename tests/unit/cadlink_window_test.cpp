@@ -137,7 +137,7 @@ TEST_F(CadWindowTest, ClicksWhileThePickWaitsDoNothingAndACloseWaitsForIt) {
   ui_.Click("CuteButton4");
   EXPECT_FALSE(closed);
   EXPECT_EQ(form_->eXout.Text(), "12.345");
-  EXPECT_EQ(desk_.Commands(), (std::vector<std::string>{"ID ", "'SETVAR LASTPOINT\r", "\x03"}));
+  EXPECT_EQ(desk_.Commands(), (std::vector<std::string>{"\x03ID ", "'SETVAR LASTPOINT\r", "\x03"}));
   EXPECT_TRUE(form_->StatusBar1.Text().empty());
   EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(ui_.Closed());  // once the pick was done
@@ -151,7 +151,7 @@ TEST_F(CadWindowTest, APickDuringARunDoesNothing) {
   };
   ui_.Click("bKavrel");
   EXPECT_TRUE(clicked);
-  for (const std::string& c : desk_.Commands()) EXPECT_NE(c, "ID ");
+  for (const std::string& c : desk_.Commands()) EXPECT_NE(c, "\x03ID ");
 }
 
 }  // namespace
