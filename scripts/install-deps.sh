@@ -3,13 +3,14 @@
 # Usage: scripts/install-deps.sh [--native] [--all] [--readers] ...
 #   --native   compiler, CMake, Ninja, GoogleTest, Python: build and run natively
 #   --all      --native plus the Windows cross compiler, Wine, a virtual display,
-#              Japanese fonts and ezdxf: everything the tests need
+#              Japanese fonts, ezdxf and the locale sources (a Japanese locale
+#              for Wine): everything the tests need
 #   --readers  the DXF readers used to check drawings: LibreCAD and poppler-utils
 # With no argument, --native. Runs as root (or through sudo when not root).
 set -euo pipefail
 
 native=(cmake ninja-build g++ make googletest python3)
-windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic python3-ezdxf)
+windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic python3-ezdxf locales)
 readers=(librecad poppler-utils)
 
 wanted=()
@@ -19,7 +20,7 @@ for arg in "$@"; do
     --native)  wanted+=("${native[@]}") ;;
     --all)     wanted+=("${native[@]}" "${windows[@]}") ;;
     --readers) wanted+=("${readers[@]}") ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-deps.sh: unknown argument '$arg' (use --native, --all or --readers)" >&2; exit 2 ;;
   esac
 done

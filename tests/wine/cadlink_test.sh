@@ -6,11 +6,17 @@
 # while the stand-in is closed and started again). The stand-in logs every
 # payload it receives; cadlink_check.py checks the logs and reports.
 #
-# Usage: tests/wine/cadlink_test.sh [REPOSITORY_ROOT]
+# Everything runs twice: under the C.UTF-8 locale, where Wine's ANSI code page
+# is 1252, and under ja_JP.UTF-8, compiled by localedef into a temporary
+# folder (LOCPATH), where it is 932. The stand-in logs the code page it sees.
+#
+# Usage: tests/wine/cadlink_test.sh [REPOSITORY_ROOT [PASS]]
+#   PASS                   C or ja: that pass alone (ja: in the locale the caller set)
 #   KAVREL_WIN_BUILD=DIR   the Windows build folder (default build/windows)
-# Logs and reports go to $KAVREL_WIN_BUILD/cadlink_test/.
+# Logs and reports go to $KAVREL_WIN_BUILD/cadlink_test/C/ and .../ja/.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+pass=${2:-}
 build=${KAVREL_WIN_BUILD:-$root/build/windows}
 fakecad=$build/tests/fakecad/fakecad.exe
 probe=$build/tests/fakecad/cadlink_probe.exe
@@ -20,11 +26,31 @@ cli=$build/src/kavrel.exe
 for f in "$fakecad" "$probe" "$driver" "$kavrel" "$cli"; do
   [ -f "$f" ] || { echo "cadlink_test: $f is missing: build the windows target first" >&2; exit 1; }
 done
-# Japanese file and layer names pass through Wine's command lines and file
-# names in UTF-8.
-export LC_ALL=C.UTF-8
 
 source "$root/scripts/wine-env.sh"
+if [ -z "$pass" ]; then
+  # Japanese file and layer names pass through Wine's command lines and file
+  # names in UTF-8 in both passes.
+  export LC_ALL=C.UTF-8
+  wine_env_setup
+  wine_start_display
+  locales=$(mktemp -d "${TMPDIR:-/tmp}/kavrel-locale.XXXXXX")
+  trap 'rm -rf "$locales"; wine_env_cleanup' EXIT
+  rc=0
+  bash "$0" "$root" C || rc=1
+  if localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8"; then
+    LOCPATH=$locales LC_ALL=ja_JP.UTF-8 bash "$0" "$root" ja || rc=1
+  else
+    echo "cadlink_test: FAIL localedef could not compile ja_JP.UTF-8 (Debian package locales)"
+    rc=1
+  fi
+  exit $rc
+fi
+case "$pass" in
+  C) export LC_ALL=C.UTF-8 acp=1252 ;;
+  ja) acp=932 ;;
+  *) echo "cadlink_test: unknown pass '$pass' (C or ja)" >&2; exit 2 ;;
+esac
 wine_env_setup
 wine_start_display
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 || true
@@ -33,15 +59,16 @@ python=python3
 /usr/bin/python3 -c 'import ezdxf' 2>/dev/null && python=/usr/bin/python3
 check() { "$python" "$root/tests/wine/cadlink_check.py" "$@"; }
 
-out=$build/cadlink_test
+out=$build/cadlink_test/$pass
 rm -rf "$out"
 mkdir -p "$out/with blank"
 failed=0
-scenario() { echo; echo "cadlink_test: $*"; }
-fail() { echo "cadlink_test: FAIL $*"; failed=$((failed + 1)); }
+scenario() { echo; echo "cadlink_test [$pass]: $*"; }
+fail() { echo "cadlink_test [$pass]: FAIL $*"; failed=$((failed + 1)); }
 w() { winepath -w "$1"; }
 
-# The stand-in CAD, started with a log; waits until its windows exist.
+# The stand-in CAD, started with a log; waits until its windows exist, and
+# checks that it sees the pass's ANSI code page.
 cad_pid=
 start_cad() {  # start_cad NAME ARGS...
   local log=$out/$1.log
@@ -49,7 +76,10 @@ start_cad() {  # start_cad NAME ARGS...
   wine "$fakecad" --log "$(w "$log")" --exit-after 240000 "$@" >/dev/null 2>&1 &
   cad_pid=$!
   for _ in $(seq 1 300); do
-    grep -q READY "$log" 2>/dev/null && return 0
+    if grep -q READY "$log" 2>/dev/null; then
+      grep -qx "ACP $acp" "$log" || fail "the stand-in's ANSI code page: $(grep '^ACP' "$log"), want $acp"
+      return 0
+    fi
     sleep 0.1
   done
   fail "the stand-in CAD did not start"
@@ -280,7 +310,7 @@ expect "no CAD" report "$out/k_none.txt" "status=終 了" "!message=$done_msg" "
 
 echo
 if [ "$failed" -ne 0 ]; then
-  echo "cadlink_test: $failed checks failed; logs and reports in $out"
+  echo "cadlink_test [$pass]: $failed checks failed; logs and reports in $out"
   exit 1
 fi
-echo "cadlink_test: passed"
+echo "cadlink_test [$pass]: passed"
