@@ -123,6 +123,38 @@ std::string ReadTextHistory(CadLink& link) {
   return Valid(link, link.TextHistoryPane) ? ReadWindowText(link, link.TextHistoryPane) : std::string();
 }
 
+std::string HistoryAddedSince(std::string_view before, std::string_view now) {
+  // The longest end of `before` that begins `now`: the border of now + '\0' +
+  // before (Knuth-Morris-Pratt's failure function; a pane's text holds no zero).
+  std::string joined;
+  joined.reserve(now.size() + 1 + before.size());
+  joined.append(now).push_back('\0');
+  joined.append(before);
+  std::vector<std::size_t> border(joined.size(), 0);
+  for (std::size_t i = 1; i < joined.size(); ++i) {
+    std::size_t k = border[i - 1];
+    while (k > 0 && joined[i] != joined[k]) k = border[k - 1];
+    if (joined[i] == joined[k]) ++k;
+    border[i] = k;
+  }
+  std::size_t old = joined.empty() ? 0 : border.back();
+  return std::string(now.substr(old));
+}
+
+std::string SendCommandAndReadHistory(CadLink& link, std::string_view command) {
+  std::string before = ReadTextHistory(link);
+  SendCommand(link, command);
+  for (int poll = 0;; ++poll) {
+    std::string now = ReadTextHistory(link);
+    if (!Valid(link, link.TextHistoryPane)) return {};
+    if ((now != before && IsPromptOrEmpty(ReadInputLine(link))) || poll == kCommandWaitPolls) {
+      return HistoryAddedSince(before, now);
+    }
+    link.win->Sleep(kCommandWaitMs);
+    link.win->ProcessPendingMessages();
+  }
+}
+
 std::string CopyHistoryViaClipboard(CadLink& link) {
   WindowFunctions& win = *link.win;
   FindTextWindow(link);

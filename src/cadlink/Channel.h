@@ -55,6 +55,17 @@ std::string ReadWindowText(CadLink& link, WindowId w);
 std::string ReadInputLine(CadLink& link);
 // The text of the text window's history pane; empty when none is found.
 std::string ReadTextHistory(CadLink& link);
+// What a history pane's text gained from `before` to `now`. The pane may have
+// dropped its oldest lines meanwhile: the longest end of `before` that `now`
+// starts with is taken as old, and the rest of `now` as new.
+std::string HistoryAddedSince(std::string_view before, std::string_view now);
+// SendCommand, then the text that the command added to the history pane.
+// Waits (as SendCommandAndWait, letting the window handle its messages) until
+// the pane has changed and the input pane shows the command prompt or
+// nothing, since a CAD may handle typed input after the send has returned.
+// Empty, with no wait, when there is no history pane; what came when the
+// polls run out.
+std::string SendCommandAndReadHistory(CadLink& link, std::string_view command);
 // The text window's whole history by way of the clipboard, which is saved
 // before and put back after. Empty without a text window; CadActionEnded when
 // the clipboard cannot be used.

@@ -21,6 +21,19 @@ bool IsMdiFrameClass(std::string_view cls) {
 
 bool Valid(CadLink& link, WindowId w) { return w != 0 && link.win->IsWindow(w); }
 
+// A remembered window still names a window of the CAD's process. A closed
+// window's handle may name another program's window later.
+bool OfTheCad(CadLink& link, WindowId w) { return Valid(link, w) && link.win->ProcessId(w) == link.ProcessId; }
+
+// Every search starts by dropping the remembered windows that are gone or
+// belong to another process than the CAD found now.
+void ForgetStaleWindows(CadLink& link) {
+  for (WindowId* w : {&link.TextWindow, &link.TextHistoryPane, &link.FloatingCommandLine, &link.InputPane,
+                      &link.OutputPane}) {
+    if (*w && !OfTheCad(link, *w)) *w = 0;
+  }
+}
+
 enum class Pane { Input, Output };
 
 WindowId& Field(CadLink& link, Pane pane) { return pane == Pane::Input ? link.InputPane : link.OutputPane; }
@@ -43,6 +56,7 @@ WindowId FindPane(CadLink& link, Pane pane) {
 
 // The text window enumeration shared by FindTextWindow and FindTextHistoryPane.
 void SearchTextWindow(CadLink& link) {
+  ForgetStaleWindows(link);
   WindowFunctions& win = *link.win;
   for (WindowId w : win.TopLevelWindows()) {
     std::string title = win.Title(w);
@@ -92,17 +106,20 @@ PaneKind PaneOfTitle(std::string_view title) {
 }
 
 WindowId FindCadWindow(CadLink& link) {
-  if (Valid(link, link.MainWindow)) return link.MainWindow;
-  WindowFunctions& win = *link.win;
-  for (WindowId w : win.TopLevelWindows()) {
-    std::string title = win.Title(w);
-    if (title.empty() || !HasCadTitle(title)) continue;
-    if (IsCadMainWindow(title, win.ClassName(w))) {
-      link.MainWindow = w;
-      link.ProcessId = win.ProcessId(w);
-      break;
+  if (!OfTheCad(link, link.MainWindow)) {
+    link.MainWindow = 0;
+    WindowFunctions& win = *link.win;
+    for (WindowId w : win.TopLevelWindows()) {
+      std::string title = win.Title(w);
+      if (title.empty() || !HasCadTitle(title)) continue;
+      if (IsCadMainWindow(title, win.ClassName(w))) {
+        link.MainWindow = w;
+        link.ProcessId = win.ProcessId(w);
+        break;
+      }
     }
   }
+  ForgetStaleWindows(link);
   return link.MainWindow;
 }
 
@@ -138,6 +155,7 @@ WindowId FindTextHistoryPane(CadLink& link) {
 }
 
 void FindFloatingCommandLine(CadLink& link) {
+  ForgetStaleWindows(link);
   WindowFunctions& win = *link.win;
   for (WindowId w : win.TopLevelWindows()) {
     std::string title = win.Title(w);
@@ -150,6 +168,7 @@ void FindFloatingCommandLine(CadLink& link) {
 }
 
 void MatchPanes(CadLink& link, WindowId parent) {
+  ForgetStaleWindows(link);
   WindowFunctions& win = *link.win;
   for (WindowId w : win.Descendants(parent)) {
     std::string title = win.Title(w);

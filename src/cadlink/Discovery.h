@@ -8,9 +8,11 @@
 
 namespace kv {
 
-// The link to the running CAD. Every handle starts empty and is replaced only
-// by a search that finds a window; a handle may be left naming a window that
-// is gone, so every user tests it with IsWindow first.
+// The link to the running CAD. Every handle starts empty and is replaced by a
+// search that finds a window. Every search first drops the remembered windows
+// that are gone or belong to another process than the CAD found now, so a CAD
+// closed and started again is found again; between searches a handle may
+// still name a window that is gone, so every user tests it with IsWindow first.
 struct CadLink {
   WindowFunctions* win = nullptr;  // how the CAD is reached; set once
   WindowId MainWindow = 0;         // receives every command string
@@ -50,7 +52,8 @@ PaneKind PaneOfTitle(std::string_view title);
 // The searches over the window functions.
 
 // MainWindow, searched among the top-level windows (the first match wins,
-// and gives ProcessId) when the remembered one is not valid.
+// and gives ProcessId) when the remembered one is gone or now names a window
+// of another process; then drops the other windows that are not the CAD's.
 WindowId FindCadWindow(CadLink& link);
 bool IsCadRunning(CadLink& link);
 // FindCadWindow, then makes the main window the foreground window; false
@@ -58,11 +61,12 @@ bool IsCadRunning(CadLink& link);
 bool BringCadToFront(CadLink& link);
 // Forgets TextWindow and searches it afresh among ProcessId's windows.
 WindowId FindTextWindow(CadLink& link);
-// The text window search without forgetting, then its "MountTam" descendant.
+// The text window search without forgetting one that is still the CAD's,
+// then its "MountTam" descendant.
 WindowId FindTextHistoryPane(CadLink& link);
 void FindFloatingCommandLine(CadLink& link);
 // Input and output panes among the descendants of `parent`; stops when both
-// are set (set, not necessarily still valid).
+// are set.
 void MatchPanes(CadLink& link, WindowId parent);
 // The pane when valid, searching the docked command line, the floating one
 // and the text window in turn when it is not; 0 when none holds it.

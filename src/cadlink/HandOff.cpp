@@ -46,10 +46,13 @@ std::string InsertionCommand(std::string_view path) {
 std::string ZoomCommand() { return "\x03_zoom _e\r"; }
 
 void CreateLayers(CadLink& link, const ConversionOptions& opt) {
-  SendCommand(link, LayerListingCommand());
-  std::string listing = ReadTextHistory(link);
+  // Only the CAD's answer to this listing counts: an older listing further up
+  // in the history may name layers that are gone since.
+  std::string listing = SendCommandAndReadHistory(link, LayerListingCommand());
   for (const LayerRow& row : LayerTable(opt)) {
-    if (!row.on) continue;
+    // An empty name would answer the CAD's prompt for a name with nothing and
+    // give the row's colour to layer 0.
+    if (!row.on || row.name.empty()) continue;
     // Only the whole quoted name counts: "FTEN" is not found in "FTEN2".
     if (listing.find("\"" + row.name + "\"") != std::string::npos) continue;
     SendCommand(link, NewLayerCommand(row.name, row.colour));

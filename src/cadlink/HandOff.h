@@ -36,8 +36,10 @@ std::string FileDialogsCommand(bool on);                                     // 
 std::string InsertionCommand(std::string_view path);                         // ^C-INSERT CR "path" CR S 1 CR R 0 CR B 0,0 CR 0,0 CR
 std::string ZoomCommand();                                                   // ^C_zoom _e CR
 
-// Lists the CAD's layers and creates those of the switched-on rows whose
-// quoted name the listing lacks, with their colours.
+// Lists the CAD's layers and creates those of the switched-on rows with a
+// name whose quoted name the listing lacks, with their colours. The listing
+// is what the CAD wrote into its history in answer, waited for; older
+// history does not count.
 void CreateLayers(CadLink& link, const ConversionOptions& opt);
 
 // Shows a message to the user (a message box with an OK button).

@@ -12,6 +12,10 @@ namespace {
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// The two pick commands. Each begins with the ^C that the hand-off's commands
+// begin with: a command left open in the CAD would take the input as its own.
+constexpr std::string_view kIdCommand = "\x03ID ", kDistCommand = "\x03" "DIST ";
+
 // The start both picks share: a CAD whose command line shows text.
 bool CommonStart(CadLink& link) {
   if (!BringCadToFront(link)) return false;
@@ -63,7 +67,7 @@ std::optional<OriginFields> PickOrigin(CadLink& link) {
   try {
     if (!CommonStart(link)) return std::nullopt;
     // The user picks the point in the CAD meanwhile.
-    SendCommandAndWait(link, "ID ");
+    SendCommandAndWait(link, kIdCommand);
     std::string line = ReadLastHistoryLine(link);
     if (Contains(line, lit::kCadCancel) || !Contains(line, "X")) return std::nullopt;
     return SplitPickedPoint(GetCadVariable(link, "LASTPOINT"));
@@ -78,7 +82,7 @@ RotationResult PickRotation(CadLink& link, const std::function<bool()>& surveyAx
   try {
     if (!CommonStart(link)) return {};
     // The user picks two points in the CAD meanwhile.
-    SendCommandAndWait(link, "DIST ");
+    SendCommandAndWait(link, kDistCommand);
     std::string line = ReadLastHistoryLine(link);
     if (Contains(line, lit::kCadCancel) || !Contains(line, lit::kCadDelta)) return {};
     return RotationFieldText(AngleTextOfHistory(ReadTextHistory(link)), surveyAxes());

@@ -37,6 +37,7 @@ std::string AngleTextOfHistory(std::string history);
 // field of 8 ("%8.6f"); with the mathematical axes the text as it stands.
 RotationResult RotationFieldText(std::string_view angleText, bool surveyAxes);
 
+// Each pick cancels what the CAD is doing (^C) before its command.
 // "図上取得": asks the CAD for a point (ID) and returns its coordinates from
 // LASTPOINT; nothing when there is no CAD, the pick was cancelled, the answer
 // was unexpected, or another pick or hand-off is in progress.

@@ -6,6 +6,7 @@
 //        cadlink_probe origin
 //        cadlink_probe rotation survey|math
 //        cadlink_probe variable NAME
+//        cadlink_probe type TEXT        (types TEXT into the CAD as it stands)
 //        cadlink_probe find
 // Prints "key<TAB>value" lines in UTF-8: the outcome, the messages the link
 // showed, the fields it filled, and "clipboard" (whether the text put on the
@@ -55,7 +56,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Cp932(argv[i]));
   if (args.empty()) {
-    std::fprintf(stderr, "usage: cadlink_probe handoff|origin|rotation|variable|find ...\n");
+    std::fprintf(stderr, "usage: cadlink_probe handoff|origin|rotation|variable|type|find ...\n");
     return 2;
   }
   kv::CadLink& link = kv::TheCadLink();
@@ -70,6 +71,15 @@ int wmain(int argc, wchar_t** argv) {
     Put("unicode", link.win->IsUnicode(link.MainWindow) ? "1" : "0");
     Put("input", kv::ReadInputLine(link));
     Put("history_pane", kv::FindTextHistoryPane(link) ? "1" : "0");
+    // The titled windows of the main window, in the order the system lists them.
+    std::string panes;
+    for (kv::WindowId w : link.win->Descendants(link.MainWindow)) {
+      std::string title = link.win->Title(w);
+      if (!title.empty()) panes += (panes.empty() ? "" : ",") + title;
+    }
+    Put("panes", panes);
+  } else if (op == "type" && args.size() >= 2) {
+    Put("sent", kv::SendCommand(link, args[1]) ? "1" : "0");
   } else if (op == "handoff" && args.size() >= 2) {
     kv::ConversionOptions o;
     o.PointLayer = "FTEN", o.NameLayer = "FTENMEI", o.ParcelLayer = "FUDE", o.LotLayer = "CHIBAN", o.ZLayer = "ZCHI";

@@ -6,17 +6,26 @@
 // WM_COPYDATA (dwData 1) and runs a small command interpreter: -LAYER (? * and
 // N, C T colours), _filedia, -INSERT (reads the DXF file and counts its
 // entities per layer), _zoom _e, ID and DIST (a scripted pick after a delay),
-// 'SETVAR (a value prompt, or name = value (読み込み専用)), ACADVER, ^C.
+// 'SETVAR (a value prompt, or name = value (読み込み専用)), ACADVER, LINE (a
+// command that takes every input as a point until ^C), ^C.
 //
 // Usage: fakecad [--product autocad|draftsight] [--ansi] [--log FILE]
 //                [--lastpoint X,Y,Z] [--dist-angle A] [--pick-delay MS]
 //                [--cancel-picks] [--blank-input] [--layers A,B,...]
+//                [--old-listing A,B,...] [--input-first] [--late MS]
 //                [--exit-after MS]
 //   --ansi          the main window is not a Unicode window (payloads in code page 932)
 //   --blank-input   the input pane shows nothing (a CAD the link cannot read)
 //   --layers        layers the drawing has besides "0"
+//   --old-listing   the history starts with an old layer listing of these
+//                   names (layers the drawing had once and has no more)
+//   --input-first   the command line lists its input pane before its output
+//                   pane (by default the output pane comes first, as in a CAD)
+//   --late          typed input is handled MS milliseconds after the posted
+//                   WM_NULL that follows it, not while the WM_COPYDATA is sent
 // The log (UTF-8, one line each) holds every payload received and every
-// effect of a command; "READY" when the windows exist.
+// effect of a command; "ACP n" (the ANSI code page) and "READY" when the
+// windows exist.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -45,7 +54,9 @@ struct Options {
   std::wstring distAngle = L"30";
   int pickDelayMs = 500;
   int exitAfterMs = 0;
-  std::vector<std::wstring> layers;
+  int lateMs = -1;  // < 0: typed input is handled while it is sent
+  bool inputFirst = false;
+  std::vector<std::wstring> layers, oldListing;
 };
 Options opt;
 FILE* logFile = nullptr;
@@ -236,6 +247,7 @@ enum class State {
   ZoomOption,
   IdPick,
   DistPick,
+  LineNext,
   SetvarName,
   SetvarValue,
 };
@@ -258,11 +270,12 @@ struct Cad {
   std::wstring setvarName;
   int filedia = 1;
   std::vector<std::wstring> inserted;  // what the drawing window shows
+  std::vector<std::wstring> pending;   // typed input waiting for the nudge (--late)
 };
 Cad cad;
 
 const wchar_t kIdlePrompt[] = L"コマンド: ";
-const UINT_PTR kPickTimer = 1, kExitTimer = 2;
+const UINT_PTR kPickTimer = 1, kExitTimer = 2, kLateTimer = 3;
 const UINT kCopyHistory = 32781;
 
 std::wstring InputText() { return opt.blankInput ? std::wstring() : cad.prompt + cad.typed; }
@@ -368,6 +381,9 @@ void RunCommand(const std::wstring& name) {
     StartPick(State::DistPick, L"1 点目を指定: ");
   } else if (n == L"'SETVAR" || n == L"SETVAR") {
     Prompt(State::SetvarName, L"変数名を入力: ");
+  } else if (n == L"LINE" || n == L"_LINE") {
+    Log(L"LINE");
+    Prompt(State::LineNext, L"次の点を指定 または [元に戻す(U)]: ");
   } else if (n == L"ACADVER") {
     AddLine(L"ACADVER = \"stand-in\" (読み込み専用)");
   } else {
@@ -509,6 +525,10 @@ void Submit(const std::wstring& token) {
       // A typed point stands for the pick.
       FinishPick();
       break;
+    case State::LineNext:
+      // Whatever is typed is the next point, until ^C.
+      Log(L"LINE-INPUT " + token);
+      break;
     case State::SetvarName:
       cad.setvarName = t;
       if (t == L"LASTPOINT") {
@@ -566,7 +586,23 @@ void ReceiveCopyData(HWND hwnd, const COPYDATASTRUCT* cds) {
   Log(L"COPYDATA dwData=" + std::to_wstring(cds->dwData) + L" cbData=" + std::to_wstring(cds->cbData) +
       L" unicode=" + (unicode ? L"1" : L"0") + L" text=" + Visible(text) + L" bytes=" + hex);
   if (cds->dwData != 1) return;
+  if (opt.lateMs >= 0) {
+    cad.pending.push_back(text);
+    return;
+  }
   for (wchar_t c : text) Type(c);
+}
+
+// The typed input that waited for the nudge (--late), in the order it came.
+void HandlePending() {
+  KillTimer(cad.main, kLateTimer);
+  std::vector<std::wstring> pending;
+  pending.swap(cad.pending);
+  if (pending.empty()) return;
+  Log(L"HANDLED-LATE " + std::to_wstring(pending.size()));
+  for (const std::wstring& text : pending) {
+    for (wchar_t c : text) Type(c);
+  }
 }
 
 void CopyHistoryToClipboard(HWND owner) {
@@ -651,7 +687,18 @@ LRESULT MainCommon(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
       if (cad.commandBar) MoveWindow(cad.commandBar, 0, ht - 100, w, 100, TRUE);
       return 0;
     }
+    case WM_NULL:
+      // The nudge that follows typed input.
+      if (!cad.pending.empty()) {
+        if (opt.lateMs == 0) {
+          HandlePending();
+        } else {
+          SetTimer(h, kLateTimer, static_cast<UINT>(opt.lateMs), nullptr);
+        }
+      }
+      return 0;
     case WM_TIMER:
+      if (wp == kLateTimer) HandlePending();
       if (wp == kPickTimer) FinishPick();
       if (wp == kExitTimer) {
         Log(L"EXIT-AFTER");
@@ -749,6 +796,9 @@ bool CreateWindows() {
                                cad.commandBar, nullptr, inst, nullptr);
   cad.input = CreateWindowExW(WS_EX_CLIENTEDGE, L"KvStandInPane", inputTitle, WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
                               cad.commandBar, nullptr, inst, nullptr);
+  // The pane on top of the z-order is the first that EnumChildWindows lists.
+  SetWindowPos(opt.inputFirst ? cad.input : cad.output, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   const wchar_t* textClass = opt.draftSight ? L"KvStandInTextWindow" : L"Afx:00400000:b:00010003:00000006:00000000";
   const wchar_t* textTitle = opt.draftSight ? L"コマンド ウィンドウ" : L"AutoCAD テキスト ウィンドウ - Drawing1.dwg";
@@ -795,6 +845,12 @@ bool ParseArgs() {
       opt.blankInput = true;
     } else if (a == L"--layers") {
       opt.layers = SplitCommas(next());
+    } else if (a == L"--old-listing") {
+      opt.oldListing = SplitCommas(next());
+    } else if (a == L"--input-first") {
+      opt.inputFirst = true;
+    } else if (a == L"--late") {
+      opt.lateMs = _wtoi(next().c_str());
     } else if (a == L"--exit-after") {
       opt.exitAfterMs = _wtoi(next().c_str());
     } else {
@@ -818,11 +874,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (!l.empty()) cad.layers.push_back({l, L"7"});
   }
   cad.prompt = kIdlePrompt;
+  if (!opt.oldListing.empty()) {
+    // What an earlier listing left in the history: layers that are gone since.
+    cad.lines.push_back(std::wstring(kIdlePrompt) + L"-LAYER");
+    cad.lines.push_back(L"画層の一覧:");
+    for (const std::wstring& l : opt.oldListing) cad.lines.push_back(L"\"" + l + L"\"    オン    色 7");
+    cad.lines.push_back(L"画層の一覧の終わり");
+  }
   if (!CreateWindows()) {
     Log(L"FAILED to create the windows");
     return 1;
   }
   if (opt.exitAfterMs > 0) SetTimer(cad.main, kExitTimer, static_cast<UINT>(opt.exitAfterMs), nullptr);
+  Log(L"ACP " + std::to_wstring(GetACP()));
   Log(L"READY");
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

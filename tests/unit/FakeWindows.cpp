@@ -78,6 +78,18 @@ void FakeWindows::Close(kv::WindowId id) {
   for (kv::WindowId g : gone) W(g).alive = false;
 }
 
+void FakeWindows::Recycle(kv::WindowId id, const std::string& title, const std::string& className,
+                          std::uint32_t pid, kv::WindowId parent) {
+  FakeWindow& w = W(id);
+  if (w.alive) throw std::logic_error("recycling a window that is still open");
+  w = FakeWindow{};
+  w.id = id;
+  w.parent = parent;
+  w.title = title;
+  w.className = className;
+  w.pid = pid;
+}
+
 void FakeWindows::AddDescendants(kv::WindowId parent, std::vector<kv::WindowId>& out) const {
   for (const FakeWindow& w : windows_) {
     if (w.parent == parent && w.alive) {
@@ -202,7 +214,7 @@ void FakeWindows::Sleep(int milliseconds) {
 
 void FakeWindows::ProcessPendingMessages() { events.push_back("pump"); }
 
-FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, bool unicode) {
+FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, bool unicode, PaneOrder order) {
   FakeCad cad;
   cad.pid = pid;
   bool acad = product == CadProduct::AutoCad;
@@ -210,8 +222,13 @@ FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, boo
                   : desk.Add("DraftSight - [Drawing1]", "QWidgetQPopup", pid);
   desk.W(cad.main).unicode = unicode;
   cad.commandLine = desk.Add("", "CommandBar", pid, cad.main);
-  cad.input = desk.Add(acad ? "Headlands" : "input", "Edit", pid, cad.commandLine);
-  cad.output = desk.Add(acad ? "MountTam" : "output", "Edit", pid, cad.commandLine);
+  auto addInput = [&] { cad.input = desk.Add(acad ? "Headlands" : "input", "Edit", pid, cad.commandLine); };
+  auto addOutput = [&] { cad.output = desk.Add(acad ? "MountTam" : "output", "Edit", pid, cad.commandLine); };
+  if (order == PaneOrder::InputFirst) {
+    addInput(), addOutput();
+  } else {
+    addOutput(), addInput();
+  }
   desk.W(cad.input).text = std::string(kv::lit::kCadCommandPrompt);
   cad.textWindow = acad ? desk.Add("AutoCAD " + Sjis("テキスト ウィンドウ") + " - Drawing1.dwg",
                                    "Afx:00400000:b:00010003:00000006:00000000", pid)
@@ -227,18 +244,30 @@ void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines)
   desk.W(cad.historyPane).text += lines + "\r\n";
 }
 
+void OpenCommand(FakeWindows& desk, const FakeCad& cad, CadScript& script) {
+  script.openCommand = true;
+  desk.W(cad.input).text = Sjis("次の点を指定 または [元に戻す(U)]: ");
+}
+
 void ScriptCad(FakeWindows& desk, const FakeCad& cad, CadScript& script) {
-  desk.onCommand = [&desk, cad, &script](kv::WindowId, const std::string& cmd) {
+  desk.onCommand = [&desk, cad, &script](kv::WindowId, const std::string& typed) {
     std::string& input = desk.W(cad.input).text;
-    if (cmd == "ID " || cmd == "DIST ") {
+    std::string cmd = typed;
+    if (!cmd.empty() && cmd[0] == '\x03') {
+      if (script.openCommand) AddHistory(desk, cad, input + Sjis("*キャンセル*"));
+      script.openCommand = script.picking = false;
+      input = std::string(kv::lit::kCadCommandPrompt);
+      cmd.erase(0, 1);
+    }
+    if (script.openCommand) {
+      AddHistory(desk, cad, input + cmd);  // taken as the open command's input
+    } else if (cmd == "ID " || cmd == "DIST ") {
       input = Sjis("点を指定: ");
       script.picking = true;
       script.polls = 0;
     } else if (cmd == "'SETVAR LASTPOINT\r") {
       input = Sjis("LASTPOINT の新しい値 <" + script.lastPoint + ">: ");
-    } else if (cmd == "\x03") {
-      input = std::string(kv::lit::kCadCommandPrompt);
-    } else if (cmd == "\x03-LAYER ? *\r\r") {
+    } else if (cmd == "-LAYER ? *\r\r") {
       AddHistory(desk, cad, script.layers);
     }
   };

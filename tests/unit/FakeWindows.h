@@ -40,6 +40,10 @@ class FakeWindows : public kv::WindowFunctions {
   FakeWindow& W(kv::WindowId id);
   // The window and its descendants are gone.
   void Close(kv::WindowId id);
+  // The window system gives a closed window's handle to a new window, here
+  // one of another program: alive again with other names, owner and parent.
+  void Recycle(kv::WindowId id, const std::string& title, const std::string& className, std::uint32_t pid,
+               kv::WindowId parent = 0);
 
   // What the CAD does with a typed command (decoded to code page 932).
   std::function<void(kv::WindowId to, const std::string& command)> onCommand;
@@ -97,7 +101,10 @@ struct FakeCad {
   std::uint32_t pid = 0;
 };
 enum class CadProduct { AutoCad, DraftSight };
-FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, bool unicode = true);
+// The order in which the command line lists its two panes.
+enum class PaneOrder { InputFirst, OutputFirst };
+FakeCad AddFakeCad(FakeWindows& desk, CadProduct product, std::uint32_t pid, bool unicode = true,
+                   PaneOrder order = PaneOrder::InputFirst);
 // Appends lines (each ended by CR LF) to the CAD's history pane.
 void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines);
 
@@ -105,7 +112,10 @@ void AddHistory(FakeWindows& desk, const FakeCad& cad, const std::string& lines)
 // pick prompt until `pollsToAnswer` sleeps have passed, then add `answer` to
 // the history and return to the command prompt; 'SETVAR LASTPOINT shows
 // `lastPoint` in angle brackets until ^C. Also answers the layer listing with
-// `layers`. Set up by ScriptCad; the script must outlive the desk's use.
+// `layers`. A ^C at the start of a command cancels what the CAD is doing
+// first. While `openCommand` is set, a command the user left open takes
+// every input that does not begin with ^C as its own. Set up by ScriptCad;
+// the script must outlive the desk's use.
 struct CadScript {
   std::string lastPoint = "12.345,67.89,0.0";
   std::vector<std::string> answer;  // history lines of the pick (UTF-8)
@@ -113,7 +123,10 @@ struct CadScript {
   int pollsToAnswer = 2;
   int polls = 0;
   bool picking = false;
+  bool openCommand = false;
 };
+// Leaves a command open in the CAD (its prompt in the input pane) until a ^C.
+void OpenCommand(FakeWindows& desk, const FakeCad& cad, CadScript& script);
 void ScriptCad(FakeWindows& desk, const FakeCad& cad, CadScript& script);
 
 }  // namespace kvtest

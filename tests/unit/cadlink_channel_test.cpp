@@ -170,6 +170,65 @@ TEST(CadChannelWait, UntilThePromptReturns) {
   EXPECT_EQ(desk.sent.size(), 1u);
 }
 
+TEST(CadChannelHistory, WhatTheHistoryGained) {
+  struct Case {
+    const char *before, *now, *added;
+  };
+  const Case cases[] = {
+      {"a\r\n", "a\r\nb\r\n", "b\r\n"},
+      {"a\r\n", "a\r\n", ""},
+      {"", "x\r\n", "x\r\n"},
+      // The history dropped its oldest lines meanwhile.
+      {"a\r\nb\r\nc\r\n", "b\r\nc\r\nd\r\n", "d\r\n"},
+      {"a\r\nb\r\n", "c\r\n", "c\r\n"},
+      // Repeated lines: the most that can be old is taken as old.
+      {"ab\r\nab\r\n", "ab\r\nab\r\nab\r\n", "ab\r\n"},
+      {"ab\r\nab\r\n", "ab\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kv::HistoryAddedSince(c.before, c.now), c.added) << c.before << "|" << c.now;
+  }
+}
+
+TEST(CadChannelHistory, SendAndReadWaitsForTheAnswerAndThePrompt) {
+  // The CAD answers on the second poll, and is back at its prompt on the third.
+  Fixture f;
+  f.History() = "old\r\n";
+  int polls = 0;
+  f.desk.onCommand = [&](kv::WindowId, const std::string&) { f.Input() = "busy: "; };
+  f.desk.onSleep = [&] {
+    ++polls;
+    if (polls == 2) f.History() += "new\r\n";
+    if (polls == 3) f.Input() = Prompt();
+  };
+  EXPECT_EQ(kv::SendCommandAndReadHistory(f.link, "LIST\r"), "new\r\n");
+  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"LIST\r"}));
+
+  // Answered within the send: no wait at all.
+  Fixture g;
+  g.desk.onCommand = [&](kv::WindowId, const std::string&) { g.History() += "at once\r\n"; };
+  int sleeps = 0;
+  g.desk.onSleep = [&] { ++sleeps; };
+  EXPECT_EQ(kv::SendCommandAndReadHistory(g.link, "LIST\r"), "at once\r\n");
+  EXPECT_EQ(sleeps, 0);
+
+  // No history to read: nothing is waited for.
+  Fixture h;
+  h.desk.Close(h.cad.textWindow);
+  h.desk.onSleep = [&] { ++sleeps; };
+  EXPECT_EQ(kv::SendCommandAndReadHistory(h.link, "LIST\r"), "");
+  EXPECT_EQ(sleeps, 0);
+  EXPECT_EQ(h.desk.sent.size(), 1u);
+
+  // A CAD that never answers: the polls of the prompt wait, then nothing.
+  Fixture n;
+  int waited = 0;
+  n.desk.onSleep = [&] { ++waited; };
+  EXPECT_EQ(kv::SendCommandAndReadHistory(n.link, "LIST\r"), "");
+  EXPECT_EQ(waited, kv::kCommandWaitPolls);
+}
+
 // A CAD that answers 'SETVAR with a prompt line in its input pane, or with a
 // history line when the variable is read-only.
 struct VariableCase {

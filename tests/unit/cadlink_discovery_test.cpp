@@ -4,6 +4,7 @@
 
 #include "FakeWindows.h"
 #include "cadlink/Discovery.h"
+#include "text/Literals.h"
 
 namespace {
 
@@ -102,12 +103,64 @@ TEST(CadDiscoverySearch, FirstListedCadWinsAndIsRememberedUntilItCloses) {
   desk.Close(first.textWindow);
   EXPECT_EQ(kv::FindCadWindow(link), second.main);
   EXPECT_EQ(link.ProcessId, 42u);
-  // The old panes are gone: searched afresh in the new CAD. The matcher
-  // stops at the input pane, since the old output pane is still set; the
-  // output pane search then runs it over the text window, whose history
-  // pane bears the output pane's title.
+  // The old panes are gone: forgotten, and both searched afresh in the new CAD.
+  EXPECT_EQ(link.InputPane, 0u);
+  EXPECT_EQ(link.OutputPane, 0u);
   EXPECT_EQ(kv::FindInputPane(link), second.input);
-  EXPECT_EQ(kv::FindOutputPane(link), second.historyPane);
+  EXPECT_EQ(kv::FindOutputPane(link), second.output);
+}
+
+// A CAD lists its command line's output pane before the input pane. Closed
+// and started again, its new panes are found, and so are its text window and
+// history pane.
+TEST(CadDiscoverySearch, ACadStartedAgainIsFoundAgain) {
+  FakeWindows desk;
+  auto first = kvtest::AddFakeCad(desk, CadProduct::AutoCad, 61, true, kvtest::PaneOrder::OutputFirst);
+  kv::CadLink link;
+  link.win = &desk;
+  ASSERT_EQ(kv::FindInputPane(link), first.input);
+  ASSERT_EQ(kv::FindOutputPane(link), first.output);
+  ASSERT_EQ(kv::FindTextHistoryPane(link), first.historyPane);
+  ASSERT_EQ(kv::FindTextWindow(link), first.textWindow);
+
+  desk.Close(first.main);
+  desk.Close(first.textWindow);
+  auto second = kvtest::AddFakeCad(desk, CadProduct::AutoCad, 62, true, kvtest::PaneOrder::OutputFirst);
+  EXPECT_EQ(kv::FindInputPane(link), second.input);
+  EXPECT_EQ(kv::FindOutputPane(link), second.output);
+  EXPECT_EQ(link.MainWindow, second.main);
+  EXPECT_EQ(kv::FindTextHistoryPane(link), second.historyPane);
+  EXPECT_EQ(link.TextWindow, second.textWindow);
+}
+
+// The window system may give the handles of a closed CAD's windows to windows
+// of other programs: a handle that names a window of another process than
+// the CAD found now is dropped, whatever the window is.
+TEST(CadDiscoverySearch, AHandleThatNowNamesAnotherProgramsWindowIsDropped) {
+  FakeWindows desk;
+  auto first = kvtest::AddFakeCad(desk, CadProduct::AutoCad, 61);
+  kv::CadLink link;
+  link.win = &desk;
+  ASSERT_EQ(kv::FindInputPane(link), first.input);
+  ASSERT_EQ(kv::FindOutputPane(link), first.output);
+  ASSERT_EQ(kv::FindTextHistoryPane(link), first.historyPane);
+
+  desk.Close(first.main);
+  desk.Close(first.textWindow);
+  auto second = kvtest::AddFakeCad(desk, CadProduct::DraftSight, 62);
+  desk.Recycle(first.main, "Notepad", "Notepad", 70);
+  desk.Recycle(first.input, "Headlands", "Edit", 70, first.main);
+  desk.W(first.input).text = std::string(kv::lit::kCadCommandPrompt);
+  desk.Recycle(first.textWindow, "Notepad", "Notepad", 71);
+  desk.Recycle(first.historyPane, "MountTam", "Edit", 71, first.textWindow);
+
+  EXPECT_EQ(kv::FindCadWindow(link), second.main);
+  EXPECT_EQ(link.ProcessId, 62u);
+  EXPECT_EQ(kv::FindInputPane(link), second.input);
+  EXPECT_EQ(kv::FindOutputPane(link), second.output);
+  EXPECT_EQ(kv::FindTextHistoryPane(link), second.historyPane);
+  EXPECT_TRUE(kv::BringCadToFront(link));
+  EXPECT_EQ(desk.events.back(), "foreground DraftSight - [Drawing1]");
 }
 
 TEST(CadDiscoverySearch, TextWindowOfTheCadsOwnProcessOnly) {
@@ -123,11 +176,17 @@ TEST(CadDiscoverySearch, TextWindowOfTheCadsOwnProcessOnly) {
   EXPECT_EQ(kv::FindTextWindow(link), cad.textWindow);
   EXPECT_EQ(kv::FindTextHistoryPane(link), cad.historyPane);
 
-  // FindTextWindow forgets first; FindTextHistoryPane keeps what it had.
-  desk.Close(cad.textWindow);
+  // FindTextWindow forgets first; FindTextHistoryPane keeps a text window
+  // and a pane that are still there when its search finds nothing.
+  desk.W(cad.textWindow).title = "renamed";
   EXPECT_EQ(kv::FindTextHistoryPane(link), cad.historyPane);
   EXPECT_EQ(link.TextWindow, cad.textWindow);
   EXPECT_EQ(kv::FindTextWindow(link), 0u);
+  EXPECT_EQ(kv::FindTextHistoryPane(link), cad.historyPane);
+  // Closed, they are forgotten before the next search.
+  desk.Close(cad.textWindow);
+  EXPECT_EQ(kv::FindTextHistoryPane(link), 0u);
+  EXPECT_EQ(link.TextHistoryPane, 0u);
 }
 
 TEST(CadDiscoverySearch, PanesInTheFloatingCommandLineOrTheTextWindow) {

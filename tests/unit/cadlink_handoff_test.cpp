@@ -90,6 +90,73 @@ TEST(CadHandOff, CommandStringsInOrder) {
   EXPECT_EQ(kinds, expectedKinds);
 }
 
+// The layers the hand-off creates, in order.
+std::vector<std::string> CreatedLayers(const FakeWindows& desk) {
+  const std::string head = "\x03-LAYER N ";
+  std::vector<std::string> names;
+  for (const std::string& c : desk.Commands()) {
+    if (c.compare(0, head.size(), head) == 0) names.push_back(c.substr(head.size(), c.find('\r') - head.size()));
+  }
+  return names;
+}
+
+// A listing further up in the history shows layers that the CAD has lost
+// since (FTEN, CHIBAN): only what the CAD wrote after the listing was sent counts.
+TEST(CadHandOff, LayersAreDecidedFromTheFreshListingOnly) {
+  Fixture f;
+  kvtest::AddHistory(f.desk, f.cad, "\"FTEN\"  on\r\n\"CHIBAN\"  on\r\n" + Sjis("コマンド: "));
+  EXPECT_EQ(f.Run(Layers(), "C:\\a.dxf"), kv::HandOffOutcome::Done);
+  EXPECT_EQ(CreatedLayers(f.desk), (std::vector<std::string>{"FTEN", Sjis("点名"), "CHIBAN", "Z"}));
+}
+
+// A CAD that handles typed input a little later, once the send has returned
+// (here: when time passes): the hand-off waits for the listing's answer.
+TEST(CadHandOff, ACadThatAnswersAfterTheSendReturned) {
+  Fixture f;
+  kvtest::AddHistory(f.desk, f.cad, "\"FTEN\"  on");
+  std::vector<std::string> queued;
+  f.desk.onCommand = [&](kv::WindowId, const std::string& cmd) { queued.push_back(cmd); };
+  f.desk.onSleep = [&] {
+    for (const std::string& cmd : queued) {
+      if (cmd == kv::LayerListingCommand()) kvtest::AddHistory(f.desk, f.cad, f.listing);
+    }
+    queued.clear();
+  };
+  EXPECT_EQ(f.Run(Layers(), "C:\\a.dxf"), kv::HandOffOutcome::Done);
+  // FUDE is in the fresh listing, FTEN only in the old one.
+  EXPECT_EQ(CreatedLayers(f.desk), (std::vector<std::string>{"FTEN", Sjis("点名"), "CHIBAN", "Z"}));
+  // One poll brought the answer.
+  std::vector<std::string> between;
+  bool listed = false;
+  for (const std::string& e : f.desk.events) {
+    if (e.rfind("copydata", 0) == 0 && listed) break;
+    if (e.rfind("copydata", 0) == 0) listed = true;
+    if (listed && e.rfind("sleep", 0) == 0) between.push_back(e);
+  }
+  EXPECT_EQ(between, (std::vector<std::string>{"sleep 200"}));
+}
+
+// An empty layer name would give layer 0 the row's colour: no layer command
+// is sent for it; every other command stays as it is.
+TEST(CadHandOff, AnEmptyLayerNameSendsNoLayerCommand) {
+  Fixture f;
+  kv::ConversionOptions o = Layers();
+  o.PointLayer.clear();
+  o.ZLayer.clear();
+  EXPECT_EQ(f.Run(o, "C:\\a.dxf"), kv::HandOffOutcome::Done);
+  const std::string name = Sjis("点名");
+  const std::vector<std::string> expected{
+      "\x03-LAYER ? *\r\r",
+      "\x03-LAYER N " + name + "\rC\rT\r0,0,128\r" + name + "\r\r",
+      "\x03-LAYER N CHIBAN\rC\rT\r0,255,0\rCHIBAN\r\r",
+      "\x03_filedia 0\n",
+      "\x03-INSERT\r\"C:\\a.dxf\"\rS 1\rR 0\rB 0,0\r0,0\r",
+      "\x03_filedia 1\n",
+      "\x03_zoom _e\r",
+  };
+  EXPECT_EQ(f.desk.Commands(), expected);
+}
+
 TEST(CadHandOff, AllSwitchesOffStillListsTheLayers) {
   Fixture f(false);
   kv::ConversionOptions o = Layers();

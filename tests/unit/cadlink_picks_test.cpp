@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeWindows.h"
+#include "cadlink/Channel.h"
 #include "cadlink/Picks.h"
 #include "text/Literals.h"
 
@@ -99,7 +100,7 @@ TEST(CadPicks, OriginFromLastPoint) {
   EXPECT_EQ(o->x, "12.345");
   EXPECT_EQ(o->y, "67.89");
   EXPECT_EQ(o->z, "0.0");
-  EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"ID ", "'SETVAR LASTPOINT\r", "\x03"}));
+  EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"\x03ID ", "'SETVAR LASTPOINT\r", "\x03"}));
   EXPECT_FALSE(f.link.busy);
 
   Fixture two;
@@ -124,7 +125,7 @@ TEST(CadPicks, OriginLeftAloneWhenCancelledOrUnexpected) {
     f.answer = a;
     f.pollsToAnswer = 1;
     EXPECT_FALSE(kv::PickOrigin(f.link));
-    EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"ID "}));
+    EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"\x03ID "}));
   }
 }
 
@@ -180,8 +181,33 @@ TEST(CadPicks, RotationFromTheDistance) {
     EXPECT_EQ(r.kind, c.kind);
     EXPECT_EQ(r.text, Sjis(c.text));
     EXPECT_EQ(asked, c.kind != K::Nothing);
-    EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"DIST "}));
+    EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"\x03" "DIST "}));
   }
+}
+
+// A command left open in the CAD takes typed input as its own until it is
+// cancelled: each pick cancels it first, as the hand-off's commands do.
+TEST(CadPicks, APickCancelsACommandLeftOpen) {
+  Fixture f;
+  kvtest::OpenCommand(f.desk, f.cad, f.script);
+  f.answer = {"X = 1  Y = 2  Z = 3"};
+  int sleeps = 0;
+  auto cadSleep = f.desk.onSleep;
+  f.desk.onSleep = [&] { ++sleeps, cadSleep(); };
+  std::optional<kv::OriginFields> o = kv::PickOrigin(f.link);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->x, "12.345");
+  EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"\x03ID ", "'SETVAR LASTPOINT\r", "\x03"}));
+  EXPECT_EQ(sleeps, 2 + kv::kVariableWaitPolls);  // the pick's two polls, the query's ten
+
+  Fixture g;
+  kvtest::OpenCommand(g.desk, g.cad, g.script);
+  g.answer = {"距離 = 1、 XY 平面の角度 = 30、 XY 平面からの角度 = 0", "デルタ X = 1"};
+  kv::RotationResult r = kv::PickRotation(g.link, [] { return true; });
+  EXPECT_EQ(r.kind, kv::RotationResult::Kind::Angle);
+  EXPECT_EQ(r.text, "60.000000");
+  EXPECT_EQ(g.desk.Commands(), (std::vector<std::string>{"\x03" "DIST "}));
+  EXPECT_EQ(g.desk.sent[0].bytes, (std::vector<std::uint8_t>{3, 0, 'D', 0, 'I', 0, 'S', 0, 'T', 0, ' ', 0, 0, 0}));
 }
 
 TEST(CadPicks, ASecondPickDuringTheWaitDoesNothing) {
@@ -201,7 +227,7 @@ TEST(CadPicks, ASecondPickDuringTheWaitDoesNothing) {
   EXPECT_TRUE(kv::PickOrigin(f.link));
   EXPECT_FALSE(inner);
   EXPECT_EQ(innerRotation.kind, kv::RotationResult::Kind::Nothing);
-  EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"ID ", "'SETVAR LASTPOINT\r", "\x03"}));
+  EXPECT_EQ(f.desk.Commands(), (std::vector<std::string>{"\x03ID ", "'SETVAR LASTPOINT\r", "\x03"}));
 }
 
 }  // namespace

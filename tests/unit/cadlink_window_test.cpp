@@ -64,6 +64,30 @@ TEST_F(CadWindowTest, ARunHandsTheDrawingWithItsLayersToTheCad) {
   EXPECT_EQ(form_->StatusBar1.Text(), std::string(kv::lit::kFinished));
 }
 
+// The CAD is closed and started again while the window stays open; its
+// command line lists the output pane before the input pane.
+TEST_F(CadWindowTest, ACadClosedAndStartedAgainIsFoundAgain) {
+  form_->eSimaName.SetText(kvtest::SourceDir() + "/examples/sample.sim");
+  for (std::uint32_t pid : {51u, 52u}) {
+    desk_.Close(cad_.main);
+    desk_.Close(cad_.textWindow);
+    cad_ = kvtest::AddFakeCad(desk_, kvtest::CadProduct::AutoCad, pid, true, kvtest::PaneOrder::OutputFirst);
+    kvtest::ScriptCad(desk_, cad_, script_);
+    desk_.sent.clear();
+    ui_.messages.clear();
+    ui_.Click("bKavrel");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{std::string(kv::lit::kCadDone)})) << pid;
+    ASSERT_EQ(desk_.sent.size(), 9u) << pid;
+    for (const kvtest::SentCopyData& s : desk_.sent) EXPECT_EQ(s.to, cad_.main);
+  }
+  script_.answer = {"X = 12.345  Y = 67.89  Z = 0.0"};
+  ui_.Click("CuteButton4");
+  EXPECT_EQ(form_->eXout.Text(), "12.345");
+  script_.answer = {"距離 = 1、 XY 平面の角度 = 135、 XY 平面からの角度 = 0", "デルタ X = 1"};
+  ui_.Click("CuteButton3");
+  EXPECT_EQ(form_->eAngleDo.Text(), "315.000000");
+}
+
 TEST_F(CadWindowTest, APickFillsItsBoxes) {
   script_.answer = {"X = 12.345  Y = 67.89  Z = 0.0"};
   ui_.Click("CuteButton4");
@@ -113,7 +137,7 @@ TEST_F(CadWindowTest, ClicksWhileThePickWaitsDoNothingAndACloseWaitsForIt) {
   ui_.Click("CuteButton4");
   EXPECT_FALSE(closed);
   EXPECT_EQ(form_->eXout.Text(), "12.345");
-  EXPECT_EQ(desk_.Commands(), (std::vector<std::string>{"ID ", "'SETVAR LASTPOINT\r", "\x03"}));
+  EXPECT_EQ(desk_.Commands(), (std::vector<std::string>{"\x03ID ", "'SETVAR LASTPOINT\r", "\x03"}));
   EXPECT_TRUE(form_->StatusBar1.Text().empty());
   EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(ui_.Closed());  // once the pick was done
@@ -127,7 +151,7 @@ TEST_F(CadWindowTest, APickDuringARunDoesNothing) {
   };
   ui_.Click("bKavrel");
   EXPECT_TRUE(clicked);
-  for (const std::string& c : desk_.Commands()) EXPECT_NE(c, "ID ");
+  for (const std::string& c : desk_.Commands()) EXPECT_NE(c, "\x03ID ");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
       the hand-off's command strings in order; LAYERS is "name:colour;..." of
       the layers that must be created (the others exist already); with DXF,
       the stand-in's entity counts per layer against a DXF reader's
+  cadlink_check.py after_handoff LOG TEXT...
+      the payloads after the hand-off's last command are these, in order
+      (^C, <CR> and <LF> stand for the control characters)
   cadlink_check.py nothing LOG
       no payload at all
   cadlink_check.py report REPORT KEY=VALUE...
@@ -56,6 +59,11 @@ def handoff_commands(path, created):
     return cmds
 
 
+def typed(text):
+    """A payload text from its visible form, as the stand-in logs it."""
+    return text.replace("^C", "\x03").replace("<CR>", "\r").replace("<LF>", "\n")
+
+
 def dxf_counts(dxf):
     """Entities per layer of the drawing's model space, by ezdxf when it is there."""
     try:
@@ -93,6 +101,12 @@ def main(argv):
     elif what == "nothing":
         got = payloads(argv[2])
         check(not got, f"payloads sent: {[p[0] for p in got]}")
+    elif what == "after_handoff":
+        got = [p[0] for p in payloads(argv[2])]
+        zoom = handoff_commands("", [])[-1]
+        rest = got[len(got) - got[::-1].index(zoom):] if zoom in got else None
+        want = [typed(t) for t in argv[3:]]
+        check(rest == want, "payloads after the hand-off:\n  got  %r\n  want %r" % (rest, want))
     elif what == "handoff":
         log, path, layers = argv[2], argv[3], argv[4]
         created = [tuple(l.split(":", 1)) for l in layers.split(";") if l]

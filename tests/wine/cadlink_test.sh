@@ -2,14 +2,21 @@
 # The CAD link under Wine on a virtual display, against the stand-in CAD
 # (fakecad.exe): first cadlink_probe.exe runs each operation of the link over
 # the real window functions, then drive_cadlink.exe works Kavrel.exe's window
-# (a run that hands the drawing over, and the two pick buttons). The stand-in
-# logs every payload it receives; cadlink_check.py checks the logs and reports.
+# (a run that hands the drawing over, and the two pick buttons; runs and picks
+# while the stand-in is closed and started again). The stand-in logs every
+# payload it receives; cadlink_check.py checks the logs and reports.
 #
-# Usage: tests/wine/cadlink_test.sh [REPOSITORY_ROOT]
+# Everything runs twice: under the C.UTF-8 locale, where Wine's ANSI code page
+# is 1252, and under ja_JP.UTF-8, compiled by localedef into a temporary
+# folder (LOCPATH), where it is 932. The stand-in logs the code page it sees.
+#
+# Usage: tests/wine/cadlink_test.sh [REPOSITORY_ROOT [PASS]]
+#   PASS                   C or ja: that pass alone (ja: in the locale the caller set)
 #   KAVREL_WIN_BUILD=DIR   the Windows build folder (default build/windows)
-# Logs and reports go to $KAVREL_WIN_BUILD/cadlink_test/.
+# Logs and reports go to $KAVREL_WIN_BUILD/cadlink_test/C/ and .../ja/.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+pass=${2:-}
 build=${KAVREL_WIN_BUILD:-$root/build/windows}
 fakecad=$build/tests/fakecad/fakecad.exe
 probe=$build/tests/fakecad/cadlink_probe.exe
@@ -19,11 +26,31 @@ cli=$build/src/kavrel.exe
 for f in "$fakecad" "$probe" "$driver" "$kavrel" "$cli"; do
   [ -f "$f" ] || { echo "cadlink_test: $f is missing: build the windows target first" >&2; exit 1; }
 done
-# Japanese file and layer names pass through Wine's command lines and file
-# names in UTF-8.
-export LC_ALL=C.UTF-8
 
 source "$root/scripts/wine-env.sh"
+if [ -z "$pass" ]; then
+  # Japanese file and layer names pass through Wine's command lines and file
+  # names in UTF-8 in both passes.
+  export LC_ALL=C.UTF-8
+  wine_env_setup
+  wine_start_display
+  locales=$(mktemp -d "${TMPDIR:-/tmp}/kavrel-locale.XXXXXX")
+  trap 'rm -rf "$locales"; wine_env_cleanup' EXIT
+  rc=0
+  bash "$0" "$root" C || rc=1
+  if localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8"; then
+    LOCPATH=$locales LC_ALL=ja_JP.UTF-8 bash "$0" "$root" ja || rc=1
+  else
+    echo "cadlink_test: FAIL localedef could not compile ja_JP.UTF-8 (Debian package locales)"
+    rc=1
+  fi
+  exit $rc
+fi
+case "$pass" in
+  C) export LC_ALL=C.UTF-8 acp=1252 ;;
+  ja) acp=932 ;;
+  *) echo "cadlink_test: unknown pass '$pass' (C or ja)" >&2; exit 2 ;;
+esac
 wine_env_setup
 wine_start_display
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 || true
@@ -32,15 +59,16 @@ python=python3
 /usr/bin/python3 -c 'import ezdxf' 2>/dev/null && python=/usr/bin/python3
 check() { "$python" "$root/tests/wine/cadlink_check.py" "$@"; }
 
-out=$build/cadlink_test
+out=$build/cadlink_test/$pass
 rm -rf "$out"
 mkdir -p "$out/with blank"
 failed=0
-scenario() { echo; echo "cadlink_test: $*"; }
-fail() { echo "cadlink_test: FAIL $*"; failed=$((failed + 1)); }
+scenario() { echo; echo "cadlink_test [$pass]: $*"; }
+fail() { echo "cadlink_test [$pass]: FAIL $*"; failed=$((failed + 1)); }
 w() { winepath -w "$1"; }
 
-# The stand-in CAD, started with a log; waits until its windows exist.
+# The stand-in CAD, started with a log; waits until its windows exist, and
+# checks that it sees the pass's ANSI code page.
 cad_pid=
 start_cad() {  # start_cad NAME ARGS...
   local log=$out/$1.log
@@ -48,7 +76,10 @@ start_cad() {  # start_cad NAME ARGS...
   wine "$fakecad" --log "$(w "$log")" --exit-after 240000 "$@" >/dev/null 2>&1 &
   cad_pid=$!
   for _ in $(seq 1 300); do
-    grep -q READY "$log" 2>/dev/null && return 0
+    if grep -q READY "$log" 2>/dev/null; then
+      grep -qx "ACP $acp" "$log" || fail "the stand-in's ANSI code page: $(grep '^ACP' "$log"), want $acp"
+      return 0
+    fi
     sleep 0.1
   done
   fail "the stand-in CAD did not start"
@@ -61,7 +92,7 @@ stop_cad() {
     cad_pid=
   fi
 }
-trap 'stop_cad' EXIT
+trap 'stop_cad; wine_env_cleanup' EXIT
 
 run_probe() {  # run_probe REPORT ARGS...
   local report=$out/$1.txt
@@ -76,6 +107,31 @@ run_driver() {  # run_driver REPORT STEPS...
     fail "drive_cadlink $* exited with $?"
   grep -v '^step' "$report" | sed 's/^/    /'
 }
+# The driver in the background, for steps "wait=NAME": driver_waits NAME
+# returns when it waits there (the caller then creates $out/NAME), and
+# driver_end collects it.
+driver_pid=
+start_driver() {  # start_driver REPORT STEPS...
+  local report=$out/$1.txt
+  shift
+  (cd "$out" && timeout 300 wine "$driver" "$(w "$kavrel")" "$@" | stdbuf -oL tr -d '\r' >"$report") &
+  driver_pid=$!
+}
+driver_waits() {  # driver_waits REPORT NAME
+  for _ in $(seq 1 1200); do
+    grep -qx "waiting"$'\t'"$2" "$out/$1.txt" 2>/dev/null && return 0
+    kill -0 "$driver_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "drive_cadlink did not come to wait=$2"
+  return 1
+}
+driver_end() {  # driver_end REPORT
+  wait "$driver_pid" || fail "drive_cadlink exited with $?"
+  driver_pid=
+  grep -v '^step' "$out/$1.txt" | sed 's/^/    /'
+}
+nth_out_name() { awk -F '\t' -v n="$2" '$1 == "out_name" && ++k == n { print $2 }' "$out/$1.txt"; }
 expect() {  # expect WHAT CHECK ARGS...: runs a check, counts a failure
   local what=$1
   shift
@@ -115,7 +171,7 @@ fi
 stop_cad
 
 scenario "the ANSI form with Japanese layer names (DraftSight form), mathematical axes"
-if start_cad probe_ansi --product draftsight --ansi --lastpoint 10,20 --dist-angle 135; then
+if start_cad probe_ansi --product draftsight --ansi --input-first --lastpoint 10,20 --dist-angle 135; then
   run_probe p_ansi_handoff handoff "$(w "$drawing")" "点,点名,筆,地番,Z"
   expect "ANSI hand-off" report "$out/p_ansi_handoff.txt" outcome=Done "message=$done_msg"
   expect "ANSI hand-off commands" handoff "$out/probe_ansi.log" "$(w "$drawing")" \
@@ -126,6 +182,29 @@ if start_cad probe_ansi --product draftsight --ansi --lastpoint 10,20 --dist-ang
   run_probe p_ansi_rotation rotation math
   expect "rotation, mathematical axes" report "$out/p_ansi_rotation.txt" outcome=angle text=135
   expect "payloads" payloads "$out/probe_ansi.log"
+fi
+stop_cad
+
+scenario "a CAD that handles typed input after the nudge, with an old layer listing and a command left open"
+if start_cad probe_late --late 40 --layers FUDE --old-listing FTEN,CHIBAN; then
+  run_probe p_late_find find
+  expect "the output pane is listed first" report "$out/p_late_find.txt" panes=MountTam,Headlands
+  run_probe p_late_handoff handoff "$(w "$drawing")"
+  expect "late hand-off" report "$out/p_late_handoff.txt" outcome=Done "message=$done_msg"
+  # FTEN and CHIBAN only in the old listing: created all the same.
+  expect "late hand-off commands" handoff "$out/probe_late.log" "$(w "$drawing")" \
+    "FTEN:0,0,255;FTENMEI:0,0,128;CHIBAN:0,255,0;ZCHI:0,255,0" "$drawing"
+  grep -q '^HANDLED-LATE' "$out/probe_late.log" || fail "the stand-in handled no input late"
+  run_probe p_line1 type "LINE "
+  run_probe p_late_origin origin
+  expect "origin pick with a command open" report "$out/p_late_origin.txt" outcome=filled x=12.345 y=67.89 z=0.0
+  run_probe p_line2 type "LINE "
+  run_probe p_late_rotation rotation survey
+  expect "rotation pick with a command open" report "$out/p_late_rotation.txt" outcome=angle text=60.000000
+  expect "pick commands" after_handoff "$out/probe_late.log" \
+    "LINE " "^CID " "'SETVAR LASTPOINT<CR>" "^C" "LINE " "^CDIST "
+  grep -q '^LINE-INPUT' "$out/probe_late.log" && fail "the open command took a pick's input"
+  expect "payloads" payloads "$out/probe_late.log"
 fi
 stop_cad
 
@@ -173,7 +252,45 @@ if start_cad kavrel --layers 筆 --lastpoint 12.345,67.89,0.0 --dist-angle 30; t
   else
     fail "no output name"
   fi
+  expect "pick commands" after_handoff "$out/kavrel.log" "^CID " "'SETVAR LASTPOINT<CR>" "^C" "^CDIST "
   expect "payloads" payloads "$out/kavrel.log"
+fi
+stop_cad
+
+scenario "Kavrel.exe stays open while the stand-in is closed and started again (late input, an old listing, a command open at each pick)"
+kavrel_layers="筆界点:0,0,255;筆界点名:0,0,128;地番:0,255,0;Z値:0,255,0"
+if start_cad k_first --layers 筆 --late 40; then
+  start_driver k_restart "sima=$(w "$root/examples/sample.sim")" run wait=restarted run \
+    wait=open1 origin=30 wait=open2 rotation=30
+  if driver_waits k_restart restarted; then
+    stop_cad
+    start_cad k_second --layers 筆 --late 40 --old-listing 筆界点,地番
+    touch "$out/restarted"
+  fi
+  for open in open1 open2; do
+    if driver_waits k_restart $open; then
+      run_probe k_$open type "LINE "
+      touch "$out/$open"
+    fi
+  done
+  driver_end k_restart
+  expect "runs and picks across the restart" report "$out/k_restart.txt" "status=終 了" message_boxes=2 \
+    "message=$done_msg" x=12.345 y=67.89 z=0.0 angle=60.000000
+  first_name=$(nth_out_name k_restart 1)
+  second_name=$(nth_out_name k_restart 2)
+  if [ -n "$first_name" ] && [ -n "$second_name" ]; then
+    expect "hand-off before the restart" handoff "$out/k_first.log" "$first_name" "$kavrel_layers" \
+      "$(winepath -u "$first_name")"
+    expect "hand-off after the restart" handoff "$out/k_second.log" "$second_name" "$kavrel_layers" \
+      "$(winepath -u "$second_name")"
+  else
+    fail "no output names"
+  fi
+  expect "picks after the restart" after_handoff "$out/k_second.log" \
+    "LINE " "^CID " "'SETVAR LASTPOINT<CR>" "^C" "LINE " "^CDIST "
+  grep -q '^LINE-INPUT' "$out/k_second.log" && fail "the open command took a pick's input"
+  expect "payloads" payloads "$out/k_first.log"
+  expect "payloads" payloads "$out/k_second.log"
 fi
 stop_cad
 
@@ -193,7 +310,7 @@ expect "no CAD" report "$out/k_none.txt" "status=終 了" "!message=$done_msg" "
 
 echo
 if [ "$failed" -ne 0 ]; then
-  echo "cadlink_test: $failed checks failed; logs and reports in $out"
+  echo "cadlink_test [$pass]: $failed checks failed; logs and reports in $out"
   exit 1
 fi
-echo "cadlink_test: passed"
+echo "cadlink_test [$pass]: passed"

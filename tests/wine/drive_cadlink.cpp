@@ -4,11 +4,15 @@
 //
 // Usage: drive_cadlink KAVREL_EXE STEP...
 //   sima=FILE       puts FILE into the SIMA file name box
-//   run             presses "SIMAデータの登録" and waits for "終 了"
+//   run             empties the output name box (the run makes a name of its
+//                   own), presses "SIMAデータの登録" and waits for "終 了"
 //   math | survey   selects "数学座標系" or "測量座標系"
 //   origin=SECONDS  sets the three drawing origin boxes to "old", presses
 //                   "図上取得" and waits until they change (at most SECONDS)
 //   rotation=SECONDS  the same with the rotation box and "回転角度取得"
+//   wait=NAME       reports "waiting NAME", then waits (at most two minutes)
+//                   until a file NAME exists in the current folder: the
+//                   caller changes the CAD meanwhile, Kavrel.exe stays open
 // Prints "key<TAB>value" lines (UTF-8): every message box as "message", the
 // status line, the output name, the boxes' texts after each pick. Exit status 0
 // when the window was found and worked; the caller checks the values.
@@ -131,12 +135,15 @@ int wmain(int argc, wchar_t** argv) {
     if (step == L"sima") {
       SetText(simaName, arg);
     } else if (step == L"run") {
+      // A run writes the name it makes into the empty output box after its
+      // status says "実行中": the status "終 了" seen with a name is this run's.
+      SetText(outName, L"");
       Click(form, run);
       std::wstring state;
       for (int k = 0; k < 1800; ++k) {
         AnswerOpenBoxes();
         state = TextOf(status);
-        if (state == L"終 了" && DialogsOf(kavrelPid).empty()) break;
+        if (state == L"終 了" && !TextOf(outName).empty() && DialogsOf(kavrelPid).empty()) break;
         Sleep(100);
       }
       Report("status", state);
@@ -161,6 +168,14 @@ int wmain(int argc, wchar_t** argv) {
       AnswerOpenBoxes();
       const char* keys[] = {"x", "y", "z"};
       for (size_t b = 0; b < boxes.size(); ++b) Report(origin ? keys[b] : "angle", TextOf(boxes[b]));
+    } else if (step == L"wait") {
+      Report("waiting", arg);
+      bool there = false;
+      for (int k = 0; k < 1200 && !there; ++k) {
+        there = GetFileAttributesW(arg.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!there) Sleep(100);
+      }
+      if (!there) Report("FAIL", L"no " + arg + L" after two minutes");
     } else {
       Report("FAIL", L"unknown step " + step);
     }
