@@ -59,7 +59,6 @@ struct Parcel {
   bool arcPending = false;
   long double arcRadius = 0;
   std::string arcRadiusText;
-  bool polylineOpen = false;
   long double anchorX = 0, anchorY = 0;
 };
 
@@ -73,6 +72,7 @@ class Pass {
         host_(host),
         form_(ChoosePolylineForm(lines2D, opt.GroupLevel1)),
         target_{opt, handles, body_, groups1_, groups2_},
+        heldTarget_{opt, handles, polyline_.text, groups1_, groups2_},
         table_(ThePointTable()) {}
 
   bool Run(const std::string& simaName);
@@ -88,6 +88,9 @@ class Pass {
   // Applies the pending arc to the segment from the previous vertex to `end`.
   void ApplyArc(const Vertex& end, bool closing);
   void Finish();
+  // Points read while a polyline is held are written after its lines so far,
+  // where they have always stood in the body.
+  DrawTarget& PointTarget() { return polyline_.open ? heldTarget_ : target_; }
 
   const std::string& out_;
   const ConversionOptions& opt_;
@@ -95,7 +98,9 @@ class Pass {
   PassHost& host_;
   PolylineForm form_;
   LineWriter body_, groups1_, groups2_;
+  HeldPolyline polyline_;
   DrawTarget target_;
+  DrawTarget heldTarget_;
   PointTable& table_;
   DrawingExtents extents_;
   Parcel parcel_;
@@ -188,8 +193,8 @@ void Pass::OnPoint(std::string& rest) {
   WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
 
-  if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
-  if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
+  if (opt_.DrawPointNames) WriteNameLabel(PointTarget(), name, x, y, z, number);
+  if (opt_.DrawPoints) WritePointMarker(PointTarget(), xText, yText, zText, number);
 
   SurveyPoint& p = table_.At(number);
   p.status = 1;
@@ -203,7 +208,7 @@ void Pass::OnPoint(std::string& rest) {
   p.decimalsY = decY;
   p.SetZText(zText);
 
-  if (opt_.DrawZ) WriteHeightLabel(target_, zText, x, y, z, number);
+  if (opt_.DrawZ) WriteHeightLabel(PointTarget(), zText, x, y, z, number);
 }
 
 void Pass::OnVertex(std::string& rest) {
@@ -237,20 +242,17 @@ void Pass::OnVertex(std::string& rest) {
       b.first = v;
       // An arc left over from before the block has no segment to bend.
       b.arcPending = false;
-      if (opt_.DrawParcelLines) {
-        OpenPolyline(target_, form_, b.kind, b.key);
-        b.polylineOpen = true;
-      }
+      if (opt_.DrawParcelLines) OpenPolyline(target_, polyline_, form_, b.kind, b.key);
     }
-    if (b.kind == 1 && b.arcPending && opt_.DrawParcelLines && b.polylineOpen) ApplyArc(v, false);
-    if (opt_.DrawParcelLines && b.polylineOpen) {
+    if (b.kind == 1 && b.arcPending && opt_.DrawParcelLines && polyline_.open) ApplyArc(v, false);
+    if (opt_.DrawParcelLines && polyline_.open) {
       std::string xText = FormatWithDecimals(p.decimalsX, p.x);
       std::string yText = FormatWithDecimals(p.decimalsY, p.y);
       // Heights that are no number never reach a numeric field.
       std::string_view z = p.ZText();
       long double zValue;
       if (z.empty() || !TryParseStrictReal(z, zValue)) z = "0.0";
-      WritePolylineVertex(target_, form_, number, xText, yText, z);
+      WritePolylineVertex(target_, polyline_, form_, number, xText, yText, z);
     }
     AddOutlineVertex(v.x, v.y);
     AddParcelVertex(number, v.x, v.y, opt_);
@@ -270,7 +272,7 @@ void Pass::ApplyArc(const Vertex& end, bool closing) {
                 Str(lit::kPointNumber, std::to_string(b.previous.number) + "-" + std::to_string(end.number)));
     return;
   }
-  WriteBulge(target_, arc.bulge, closing);
+  WriteBulge(polyline_, arc.bulge, closing);
   AddParcelArc(b.previous.number, end.number, b.arcRadius, arc.halfChord, arc.angle);
 }
 
@@ -285,8 +287,7 @@ void Pass::OnArc(std::string& rest) {
 }
 
 void Pass::EndOpenPolyline() {
-  if (parcel_.polylineOpen) ClosePolyline(target_, form_);
-  parcel_.polylineOpen = false;
+  if (polyline_.open) ClosePolyline(target_, polyline_, form_);
 }
 
 void Pass::OnBlockHeader() {
@@ -327,7 +328,7 @@ void Pass::OnBlockEnd() {
   }
   if (b.vertexCount < 2) return;
 
-  if (b.arcPending && opt_.DrawParcelLines && b.polylineOpen && b.hasFirst) ApplyArc(b.first, true);
+  if (b.arcPending && opt_.DrawParcelLines && polyline_.open && b.hasFirst) ApplyArc(b.first, true);
   if (opt_.DrawParcelLines) EndOpenPolyline();
 
   const ParcelOutline& outline = TheOutline();

@@ -17,7 +17,7 @@ void LineWriter::Create(const std::string& cp932Path, bool append) {
 }
 
 void LineWriter::Spill() {
-  if (buf_.empty()) return;
+  if (memory_ || buf_.empty()) return;
   if (!file_) ThrowCannotWrite(path_);
   if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) ThrowCannotWrite(path_);
   buf_.clear();

@@ -10,6 +10,9 @@ namespace kv {
 class LineWriter {
  public:
   LineWriter() = default;
+  // A writer without a file: every line stays in Buffer() until cleared.
+  struct InMemory {};
+  explicit LineWriter(InMemory) : memory_(true) {}
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -33,7 +36,7 @@ class LineWriter {
   }
   // Bytes as they are, no line end.
   void Raw(std::string_view bytes) {
-    if (buf_.size() + bytes.size() > kFlushAt) {
+    if (!memory_ && buf_.size() + bytes.size() > kFlushAt) {
       Spill();
       if (bytes.size() > kFlushAt) return WriteThrough(bytes);
     }
@@ -52,6 +55,7 @@ class LineWriter {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string buf_;
+  bool memory_ = false;
 };
 
 }  // namespace kv

@@ -1,0 +1,114 @@
+// Whole conversions of small SIMA files through the command line's run: what
+// the drawing holds (polyline vertex counts, arcs in millimetre drawings),
+// which files a run leaves beside the drawing, runs that stop and say where,
+// and SIMA files written in UTF-8.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestFiles.h"
+#include "shell/CommandLine.h"
+
+namespace {
+
+using kvtest::FileOf;
+
+// A PassHost that keeps the notices it is given.
+struct NoticeHost : kv::PassHost {
+  std::vector<std::string> notices;
+  void ShowMessage(const std::string& cp932Text) override { notices.push_back(cp932Text); }
+};
+
+struct Converted {
+  kv::RunResult result;
+  std::string dir;  // the folder of the input and the output, ending in '/'
+  std::string dxf;  // the drawing's bytes ("" when none was written)
+  std::vector<std::string> notices;
+};
+
+// Writes `sima` as `inputName` into a fresh folder (beside any `userFiles`)
+// and converts it to `outputName` there with `flags` and no settings file.
+Converted Convert(const std::string& sima, std::vector<std::string> flags,
+                  const std::string& inputName = "in.sim", const std::string& outputName = "out.dxf",
+                  const std::vector<std::pair<std::string, std::string>>& userFiles = {}) {
+  Converted c;
+  c.dir = kvtest::MakeTempDir("pass");
+  for (const auto& [name, bytes] : userFiles) kvtest::WriteBytes(c.dir + name, bytes);
+  kvtest::WriteBytes(c.dir + inputName, sima);
+  std::vector<std::string> words{"convert", c.dir + inputName, "-o", c.dir + outputName,
+                                 "--settings", c.dir + "absent.ini"};
+  words.insert(words.end(), flags.begin(), flags.end());
+  kv::ConvertRequest req;
+  std::string error;
+  EXPECT_EQ(kv::ParseCommandLine(words, req, error), kv::ParseOutcome::Convert) << error;
+  kv::HandleCounter handles;
+  kv::ConversionOptions opt;
+  NoticeHost host;
+  c.result = kv::RunConvert(req, handles, host, opt);
+  c.notices = host.notices;
+  kvtest::ReadBytes(c.dir + outputName, c.dxf);
+  return c;
+}
+
+// The drawing's lines (CR LF removed).
+std::vector<std::string> DxfLines(const std::string& dxf) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = dxf.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(dxf.substr(start, end - start));
+  return lines;
+}
+
+// The lines of the entity section, from its first entity to its end.
+std::vector<std::string> EntityLines(const std::string& dxf) {
+  std::vector<std::string> lines = DxfLines(dxf);
+  auto begin = std::find(lines.begin(), lines.end(), "ENTITIES");
+  if (begin == lines.end()) return {};
+  auto end = std::find(begin, lines.end(), "ENDSEC");
+  return std::vector<std::string>(begin + 1, end - 1);
+}
+
+// The values that follow `code` in the entity section, in file order.
+std::vector<std::string> ValuesOf(const std::string& dxf, const std::string& code) {
+  std::vector<std::string> lines = EntityLines(dxf), values;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2)
+    if (lines[i] == code) values.push_back(lines[i + 1]);
+  return values;
+}
+
+// --- The LWPOLYLINE's vertex count -----------------------------------------
+
+// The example's field data in short: a closed parcel of four, the road centre
+// line (an open line of seven), and a parcel with a vertex out of range and a
+// point record inside its block.
+const std::string kBlocks = FileOf({
+    "A01,1,P1,0.000,0.000,1.0", "A01,2,P2,0.000,10.000,1.0", "A01,3,P3,10.000,10.000,1.0",
+    "A01,4,P4,10.000,0.000,1.0",
+    "A01,21,C1,-5.000,-3.000,", "A01,22,C2,-5.000,2.000,", "A01,23,C3,-5.000,7.000,",
+    "A01,24,C4,-5.000,12.000,", "A01,25,C5,-4.000,17.000,", "A01,26,C6,-2.000,21.000,",
+    "A01,27,C7,1.000,24.000,",
+    "D00,1,1-1,1", "B01,1,P1", "B01,2,P2", "B01,3,P3", "B01,4,P4", "D99",
+    "D00,2,road,2", "B01,21,C1", "B01,22,C2", "B01,23,C3", "B01,24,C4", "B01,25,C5", "B01,26,C6",
+    "B01,27,C7", "D99",
+    "D00,3,3-1,1", "B01,1,P1", "B01,0,bad", "A01,9,P9,5.000,5.000,", "B01,2,P2", "B01,9,P9", "D99",
+});
+
+TEST(PolylineVertexCount, EachLwpolylineCarriesTheNumberOfItsVertices) {
+  for (const char* level : {"1", "2"}) {
+    Converted c = Convert(kBlocks, {"--group-level", level, "--lines", "2d"});
+    ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(ValuesOf(c.dxf, " 90"), (std::vector<std::string>{"4", "7", "3"})) << level;
+    // The point read inside the third block still stands where it always
+    // did: right after the polyline's first vertex.
+    std::vector<std::string> lines = EntityLines(c.dxf);
+    int polylines = 0;
+    size_t i = 0;
+    while (i + 1 < lines.size() && !(lines[i] == "  0" && lines[i + 1] == "LWPOLYLINE" && ++polylines == 3))
+      i += 2;
+    int verticesBeforeNextEntity = 0;
+    for (i += 2; i + 1 < lines.size() && lines[i] != "  0"; i += 2) verticesBeforeNextEntity += lines[i] == " 10";
+    EXPECT_EQ(verticesBeforeNextEntity, 1) << level;
+  }
+}
+
+}  // namespace
