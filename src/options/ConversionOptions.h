@@ -14,6 +14,8 @@ struct ConversionOptions {
   double OutOriginX = 0;
   double OutOriginY = 0;
   int UnitExponent = 1;  // 1: factor 1; 3: m in, mm out; -3: mm in, m out
+  bool InputUnitMm = false;    // the SIMA file's coordinates and radii are millimetres
+  bool DrawingUnitMm = false;  // the drawing is in millimetres (the area table never is)
   bool SurveyAxes = true;
   std::string OutputName;
 

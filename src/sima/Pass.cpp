@@ -265,7 +265,10 @@ void Pass::OnVertex(std::string& rest) {
 
 void Pass::ApplyArc(const Vertex& end, bool closing) {
   Parcel& b = parcel_;
-  ArcGeometry arc = ComputeArc(b.previous.x, b.previous.y, end.x, end.y, b.arcRadius);
+  // The radius is in the SIMA file's unit; it meets the drawing's coordinates
+  // in the drawing's unit.
+  const long double radius = b.arcRadius * UnitFactor(opt_);
+  ArcGeometry arc = ComputeArc(b.previous.x, b.previous.y, end.x, end.y, radius);
   b.arcPending = false;
   if (!arc.defined) {
     ReportError(lists_, kBadArc, lineNo_, lit::kBadArcRadius, Str(lit::kRadius, b.arcRadiusText),
@@ -273,7 +276,7 @@ void Pass::ApplyArc(const Vertex& end, bool closing) {
     return;
   }
   WriteBulge(polyline_, arc.bulge, closing);
-  AddParcelArc(b.previous.number, end.number, b.arcRadius, arc.halfChord, arc.angle);
+  AddParcelArc(b.previous.number, end.number, radius, arc.halfChord, arc.angle);
 }
 
 void Pass::OnArc(std::string& rest) {

@@ -111,4 +111,100 @@ TEST(PolylineVertexCount, EachLwpolylineCarriesTheNumberOfItsVertices) {
   }
 }
 
+// --- Drawings in millimetres -----------------------------------------------
+
+// The sample file with its coordinates and radii in millimetres: every
+// coordinate of the sample has three decimals, so dropping the '.' of an A01
+// X or Y and of a C01 radius multiplies it by 1000.
+std::string InMillimetres(const std::string& sima) {
+  std::string out;
+  size_t start = 0;
+  for (size_t end; (end = sima.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string line = sima.substr(start, end - start);
+    std::vector<std::string> fields;
+    for (size_t from = 0;;) {
+      size_t comma = line.find(',', from);
+      fields.push_back(line.substr(from, comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    auto scale = [](std::string& f) {
+      size_t dot = f.find('.');
+      EXPECT_TRUE(dot != std::string::npos && f.size() - dot == 4) << f;
+      f.erase(dot, 1);
+    };
+    if (fields[0] == "A01") scale(fields[3]), scale(fields[4]);
+    if (fields[0] == "C01") scale(fields[2]);
+    for (size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + fields[i];
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string Sample() {
+  std::string s;
+  EXPECT_TRUE(kvtest::ReadBytes(kvtest::SourceDir() + "/examples/sample.sim", s));
+  return s;
+}
+
+// The area texts written under the lot numbers ("...㎡").
+std::vector<std::string> AreaLabels(const std::string& dxf) {
+  std::vector<std::string> texts;
+  for (const std::string& t : ValuesOf(dxf, "  1"))
+    if (t.find("\x87\x75") != std::string::npos) texts.push_back(t);
+  return texts;
+}
+
+// A C01 radius is in the SIMA file's unit: it is scaled with the coordinates,
+// so the arc is the same in every pair of units (and no 2010 is reported).
+TEST(MillimetreDrawing, ArcRadiusScalesWithTheCoordinates) {
+  const std::string metres = FileOf({"A01,1,P1,0.000,0.000,", "A01,2,P2,10.000,0.000,",
+                                     "A01,3,P3,10.000,10.000,", "D00,1,1-1,1", "B01,1,P1",
+                                     "C01,0,-10.000", "B01,2,P2", "B01,3,P3", "C01,0,25.000", "D99"});
+  const std::string millimetres = FileOf({"A01,1,P1,0,0,", "A01,2,P2,10000,0,", "A01,3,P3,10000,10000,",
+                                          "D00,1,1-1,1", "B01,1,P1", "C01,0,-10000", "B01,2,P2",
+                                          "B01,3,P3", "C01,0,25000", "D99"});
+  const std::vector<std::string> bulges{"-0.26794919", "  0.14436891"};
+  struct Case {
+    const std::string* sima;
+    const char *in, *out;
+  } cases[] = {{&metres, "m", "m"}, {&metres, "m", "mm"}, {&millimetres, "mm", "m"}, {&millimetres, "mm", "mm"}};
+  for (const Case& k : cases) {
+    Converted c = Convert(*k.sima, {"--group-level", "0", "--input-unit", k.in, "--drawing-unit", k.out});
+    ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(ValuesOf(c.dxf, " 42"), bulges) << k.in << " -> " << k.out;
+    EXPECT_EQ(c.result.errorCount, 0) << k.in << " -> " << k.out;
+  }
+}
+
+// The area table and the area under the lot number are in square metres in
+// every pair of units: the sample drawn in millimetres, from metres or from
+// millimetres, gives the very table and labels of the sample in metres.
+TEST(MillimetreDrawing, AreaTableAndLabelsStayInSquareMetres) {
+  const std::vector<std::string> settings{"--settings", kvtest::SourceDir() + "/examples/sample.ini",
+                                          "--group-level", "0"};
+  auto run = [&](const std::string& sima, const char* in, const char* out, std::string& table) {
+    std::vector<std::string> flags = settings;
+    for (const char* f : {"--input-unit", in, "--drawing-unit", out}) flags.push_back(f);
+    Converted c = Convert(sima, flags);
+    EXPECT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(c.result.errorCount, 0) << in << " -> " << out;
+    kvtest::ReadBytes(c.dir + "out" + kvtest::Sjis("面計表") + ".txt", table);
+    return AreaLabels(c.dxf);
+  };
+  std::string metresTable;
+  const std::vector<std::string> metresLabels = run(Sample(), "m", "m", metresTable);
+  ASSERT_EQ(metresLabels.size(), 5u);
+  EXPECT_EQ(metresLabels[0], kvtest::Sjis("713.53㎡"));
+  struct Case {
+    std::string sima;
+    const char *in, *out;
+  } cases[] = {{Sample(), "m", "mm"}, {InMillimetres(Sample()), "mm", "mm"}};
+  for (const Case& k : cases) {
+    std::string table;
+    EXPECT_EQ(run(k.sima, k.in, k.out, table), metresLabels) << k.in << " -> " << k.out;
+    EXPECT_EQ(table, metresTable) << k.in << " -> " << k.out;
+  }
+}
+
 }  // namespace
