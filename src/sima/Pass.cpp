@@ -74,6 +74,12 @@ class Pass {
         target_{opt, handles, body_, groups1_, groups2_},
         heldTarget_{opt, handles, polyline_.text, groups1_, groups2_},
         table_(ThePointTable()) {}
+  // The entity body is a working file of the run: it goes when the run ends,
+  // whether the drawing was written or the run stopped.
+  ~Pass() {
+    body_.CloseQuietly();
+    if (bodyCreated_) RemoveFile(body_.Path());
+  }
 
   bool Run(const std::string& simaName);
 
@@ -98,6 +104,7 @@ class Pass {
   PassHost& host_;
   PolylineForm form_;
   LineWriter body_, groups1_, groups2_;
+  bool bodyCreated_ = false;
   HeldPolyline polyline_;
   DrawTarget target_;
   DrawTarget heldTarget_;
@@ -111,7 +118,10 @@ class Pass {
 
 bool Pass::Run(const std::string& simaName) {
   table_.ClearStatus();
-  body_.Create(ChangeExtension(out_, "1.dxf"));
+  // The body's name is one no other file has: an existing file is never
+  // opened for writing (nor the SIMA file itself).
+  body_.CreateWorkFile(out_ + ".body-", ".tmp");
+  bodyCreated_ = true;
   groups1_.Create(ChangeExtension(out_, ".gr1"));
   groups2_.Create(ChangeExtension(out_, ".gr2"));
   areaTablePath_ = ChangeExtension(out_, std::string(lit::kAreaTableSuffix));
@@ -377,18 +387,19 @@ void Pass::Finish() {
   if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
   body_.Close();
 
-  // The drawing is assembled under a temporary name and renamed into place,
-  // so a run that stops never leaves a truncated drawing behind.
-  std::string temp = out_ + ".part";
+  // The drawing is assembled under a working name of its own and renamed into
+  // place, so a run that stops never leaves a truncated drawing behind.
+  LineWriter dxf;
+  dxf.CreateWorkFile(out_ + ".part-", ".tmp");
+  const std::string temp = dxf.Path();
   try {
-    LineWriter dxf;
-    dxf.Create(temp);
     WriteHeader(dxf, extents_, opt_, target_.handles);
     AppendBody(body_.Path(), dxf);
     dxf.Line(" 0");
     dxf.Line("EOF");
     dxf.Close();
   } catch (...) {
+    dxf.CloseQuietly();
     RemoveFile(temp);
     throw;
   }

@@ -9,6 +9,9 @@ namespace kv {
 
 // fopen with a code page 932 path; nullptr (errno set) on failure.
 std::FILE* OpenFile(const std::string& cp932Path, const char* mode);
+// Creates a file for binary writing only when no file of that name exists;
+// nullptr (errno EEXIST) when one does, or on another failure.
+std::FILE* CreateNewFile(const std::string& cp932Path);
 bool FileExists(const std::string& cp932Path);
 bool RemoveFile(const std::string& cp932Path);
 // Replaces `to` if it exists.

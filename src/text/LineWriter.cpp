@@ -1,5 +1,7 @@
 #include "text/LineWriter.h"
 
+#include <cerrno>
+
 #include "text/Errors.h"
 #include "text/File.h"
 
@@ -12,6 +14,24 @@ void LineWriter::Create(const std::string& cp932Path, bool append) {
   path_ = cp932Path;
   file_ = OpenFile(cp932Path, append ? "ab" : "wb");
   if (!file_) ThrowCannotCreate(cp932Path);
+  buf_.clear();
+  buf_.reserve(kFlushAt + 4096);
+}
+
+void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view tail) {
+  CloseQuietly();
+  for (int n = 1; n <= 10000; ++n) {
+    path_ = cp932Stem + std::to_string(n);
+    path_.append(tail);
+    file_ = CreateNewFile(path_);
+    if (file_) break;
+    if (errno != EEXIST) break;
+  }
+  if (!file_) {
+    std::string tried = std::move(path_);
+    path_.clear();  // names no file of ours
+    ThrowCannotCreate(tried);
+  }
   buf_.clear();
   buf_.reserve(kFlushAt + 4096);
 }

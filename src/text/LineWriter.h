@@ -19,6 +19,10 @@ class LineWriter {
 
   // Creates or truncates; `append` keeps what is there. Stops the run on failure.
   void Create(const std::string& cp932Path, bool append = false);
+  // A working file of the program's own: creates `stem` + n + `tail` for the
+  // first n from 1 on whose name no file has yet, so that no file that exists
+  // is ever opened. Stops the run on failure; Path() then names the file.
+  void CreateWorkFile(const std::string& cp932Stem, std::string_view tail);
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
 

@@ -69,6 +69,11 @@ TEST_P(GoldenRun, MatchesExpectedFiles) {
     std::string diff = kvtest::CompareWithGolden(caseDir + "expected/" + name, actual);
     EXPECT_EQ(diff, "") << GetParam() << "/" << name;
   }
+  // Nothing is left beside them: working files go at the end of the run.
+  std::vector<std::string> left;
+  for (const std::string& name : produced)
+    if (name != "input.sim") left.push_back(name);
+  EXPECT_EQ(left, kvtest::ListDir(caseDir + "expected")) << GetParam();
 }
 
 std::vector<std::string> Cases() {

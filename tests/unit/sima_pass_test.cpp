@@ -189,12 +189,13 @@ TEST(MillimetreDrawing, AreaTableAndLabelsStayInSquareMetres) {
     Converted c = Convert(sima, flags);
     EXPECT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
     EXPECT_EQ(c.result.errorCount, 0) << in << " -> " << out;
-    kvtest::ReadBytes(c.dir + "out" + kvtest::Sjis("面計表") + ".txt", table);
+    EXPECT_TRUE(kvtest::ReadBytes(c.dir + "out面計表.txt", table));
     return AreaLabels(c.dxf);
   };
   std::string metresTable;
   const std::vector<std::string> metresLabels = run(Sample(), "m", "m", metresTable);
   ASSERT_EQ(metresLabels.size(), 5u);
+  ASSERT_NE(metresTable.find(kvtest::Sjis("機械面積")), std::string::npos);
   EXPECT_EQ(metresLabels[0], kvtest::Sjis("713.53㎡"));
   struct Case {
     std::string sima;
@@ -205,6 +206,57 @@ TEST(MillimetreDrawing, AreaTableAndLabelsStayInSquareMetres) {
     EXPECT_EQ(run(k.sima, k.in, k.out, table), metresLabels) << k.in << " -> " << k.out;
     EXPECT_EQ(table, metresTable) << k.in << " -> " << k.out;
   }
+}
+
+// --- The files of a run ----------------------------------------------------
+
+std::vector<std::string> Names(std::initializer_list<std::string> names) {
+  std::vector<std::string> v(names);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// File names as the system holds them here (UTF-8).
+const std::string kAreaTable = "out面計表.txt";
+const std::string kOnePoint = FileOf({"A01,1,P1,1.000,2.000,3.0"});
+
+// The entity body goes to a working file of the run's own, created where no
+// file is, and removed at the end: files that a user keeps beside the drawing
+// (also under the name the body once had, also the SIMA file itself) stay as
+// they were, and the run leaves only its drawing, lists, group record files
+// and area table.
+TEST(WorkingFiles, UserFilesStayAndTheBodyGoes) {
+  const std::string keep = "user's own drawing\r\n";
+  const std::vector<std::pair<std::string, std::string>> userFiles{
+      {"out1.dxf", keep}, {"out.dxf.body-1.tmp", keep}, {"out.dxf.part-1.tmp", keep}};
+  Converted c = Convert(kOnePoint, {"--group-level", "1"}, "in.sim", "out.dxf", userFiles);
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  for (const auto& [name, bytes] : userFiles) {
+    std::string now;
+    EXPECT_TRUE(kvtest::ReadBytes(c.dir + name, now)) << name;
+    EXPECT_EQ(now, bytes) << name;
+  }
+  EXPECT_EQ(kvtest::ListDir(c.dir),
+            Names({"in.sim", "out.dxf", "out.err", "out.war", "out.gr1", "out.gr2", kAreaTable,
+                   "out1.dxf", "out.dxf.body-1.tmp", "out.dxf.part-1.tmp"}));
+  EXPECT_NE(c.dxf.find("\r\nP1\r\n"), std::string::npos);
+}
+
+TEST(WorkingFiles, AnInputNamedLikeTheOldBodyIsReadWhole) {
+  Converted c = Convert(kOnePoint, {"--group-level", "0"}, "out1.dxf", "out.dxf");
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  std::string input;
+  kvtest::ReadBytes(c.dir + "out1.dxf", input);
+  EXPECT_EQ(input, kOnePoint);
+  EXPECT_NE(c.dxf.find("\r\nP1\r\n"), std::string::npos);
+}
+
+TEST(WorkingFiles, ARunThatStopsLeavesNoBody) {
+  Converted c = Convert(FileOf({"A01,1,P1,1.000,2.000,3.0", "D00,1,1-1,1", "B01,x,P1"}),
+                        {"--group-level", "1"});
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Stopped);
+  EXPECT_EQ(kvtest::ListDir(c.dir),
+            Names({"in.sim", "out.err", "out.war", "out.gr1", "out.gr2", kAreaTable}));
 }
 
 }  // namespace
