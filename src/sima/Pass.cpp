@@ -142,29 +142,40 @@ bool Pass::Run(const std::string& simaName) {
   ResetAreaColumnWidths();
 
   std::string rest;
-  while (in.Next(line_)) {
-    ++lineNo_;
-    host_.ProcessMessages();
-    if ((lineNo_ & 0xFFFF) == 0) host_.Progress(in.BytesRead(), in.Size());
-    rest = line_;
-    std::string code = SplitField(rest);
-    if (code == "A01") {
-      OnPoint(rest);
-    } else if (code == "B01") {
-      OnVertex(rest);
-    } else if (code == "C01") {
-      OnArc(rest);
-    } else if (code == "D00") {
-      OnBlockHeader();
-    } else if (code == "D99") {
-      OnBlockEnd();
-    } else if (code == "F00") {
-      OnF00(rest);
-    } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
-      // Accepted; nothing in the drawing depends on them.
-    } else {
-      ReportError(lists_, 2007, lineNo_, Str(lit::kUnsupported, code), rest, "");
+  try {
+    while (in.Next(line_)) {
+      ++lineNo_;
+      host_.ProcessMessages();
+      if ((lineNo_ & 0xFFFF) == 0) host_.Progress(in.BytesRead(), in.Size());
+      rest = line_;
+      std::string code = SplitField(rest);
+      if (code == "A01") {
+        OnPoint(rest);
+      } else if (code == "B01") {
+        OnVertex(rest);
+      } else if (code == "C01") {
+        // In an F00 block (a route) its fields are route data, a radius
+        // first: it is not read.
+        if (parcel_.kind != 13) OnArc(rest);
+      } else if (code == "D00") {
+        OnBlockHeader();
+      } else if (code == "D99") {
+        OnBlockEnd();
+      } else if (code == "F00") {
+        OnF00(rest);
+      } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
+        // Accepted; nothing in the drawing depends on them.
+      } else {
+        ReportError(lists_, 2007, lineNo_, Str(lit::kUnsupported, code), rest, "");
+      }
     }
+  } catch (const RunStopped& e) {
+    // A run stopped by a line says which: "（<file name> <n>行目）".
+    std::string where = Str(lit::kStoppedAtOpen, FileNameOf(simaName));
+    where += ' ';
+    where += std::to_string(lineNo_);
+    where += lit::kStoppedAtLineTail;
+    throw RunStopped(std::string(e.what()) + '\r' + where);
   }
   in.Close();
   host_.Progress(in.Size(), in.Size());

@@ -19,6 +19,9 @@ bool RenameFile(const std::string& from, const std::string& to);
 // The text of the last failed file call (errno), ASCII.
 std::string LastFileError();
 
+// The name of the file `path` names, without its folder.
+std::string FileNameOf(const std::string& cp932Path);
+
 // `path` with its extension (from the last '.' after the last separator)
 // replaced by `newTail`; appended when there is none.
 std::string ChangeExtension(const std::string& path, std::string_view newTail);

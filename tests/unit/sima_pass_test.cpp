@@ -259,4 +259,43 @@ TEST(WorkingFiles, ARunThatStopsLeavesNoBody) {
             Names({"in.sim", "out.err", "out.war", "out.gr1", "out.gr2", kAreaTable}));
 }
 
+// --- Route data and runs that stop -----------------------------------------
+
+// A C01 inside an F00 block is route data (a radius first), never read; after
+// the route, arcs of parcels are read again.
+TEST(RouteBlocks, ArcRecordsInsideAreNotRead) {
+  Converted c = Convert(FileOf({"A01,1,P1,0.000,0.000,", "A01,2,P2,10.000,0.000,",
+                                "A01,3,P3,10.000,10.000,", "F00,1,route", "B01,1,P1",
+                                "C01,200.000,50.000,1,x", "B01,2,P2", "C01,-150.5,,", "F99",
+                                "D00,1,1-1,1", "B01,1,P1", "C01,0,-10.000", "B01,2,P2", "B01,3,P3",
+                                "D99"}),
+                        {"--group-level", "0"});
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  EXPECT_EQ(c.result.errorCount, 0);
+  EXPECT_EQ(ValuesOf(c.dxf, " 42"), std::vector<std::string>{"-0.26794919"});
+}
+
+// Every run that a SIMA line stops says where: the file's name without its
+// folder and the line's number, after a CR.
+TEST(StoppedRuns, SayWhichLineStoppedThem) {
+  struct Case {
+    std::vector<const char*> lines;
+    const char* message;  // UTF-8
+  } cases[] = {
+      {{"A01,1,P1,0.000,0.000,", "D00,1,1-1,1", "B01,1 ,P1"}, "'1 ' は整数ではありません\r（site.sim 3行目）"},
+      {{"A01,x,P1,0.000,0.000,"}, "'x' は整数ではありません\r（site.sim 1行目）"},
+      {{"", "", "C01,0,25m"}, "'25m' は浮動小数点数ではありません\r（site.sim 3行目）"},
+      {{"D00,1,1-1,1", "D99", "F00,a"}, "'a' は整数ではありません\r（site.sim 3行目）"},
+      {{"Z00,test", "D00,-,1-1,1"}, "'-' は整数ではありません\r（site.sim 2行目）"},
+  };
+  for (const Case& k : cases) {
+    std::string sima;
+    for (const char* l : k.lines) sima += kvtest::Sjis(l) + "\r\n";
+    Converted c = Convert(sima, {"--group-level", "0"}, "site.sim", "out.dxf");
+    EXPECT_EQ(c.result.kind, kv::RunResult::Kind::Stopped) << k.message;
+    EXPECT_EQ(c.result.message, kvtest::Sjis(k.message));
+    EXPECT_EQ(c.dxf, "");
+  }
+}
+
 }  // namespace
