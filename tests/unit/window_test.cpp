@@ -465,5 +465,19 @@ TEST_F(WindowTest, RunWritesTheDrawingHandsItOffAndKeepsCountingHandles) {
   EXPECT_EQ(f.Options().OutputName, base_ + "second.dxf");
 }
 
+TEST_F(WindowTest, ARunThatALineStopsSaysWhichLine) {
+  form_->FormCreate();
+  TKavrelF& f = *form_;
+  kvtest::WriteBytes(base_ + "bad.sim", "A00,\r\nA01,x,P1,1.000,2.000,\r\n");
+  f.eSimaName.SetText(base_ + "bad.sim");
+  ui_.Click("cOut");
+  f.outName.SetText(base_ + "bad.dxf");
+  ui_.Click("bKavrel");
+  EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("'x' は整数ではありません\r（bad.sim 2行目）")});
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].kind, MessageKind::Error);
+  EXPECT_FALSE(Exists(base_ + "bad.dxf"));
+}
+
 }  // namespace
 }  // namespace kv
