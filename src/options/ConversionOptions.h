@@ -49,6 +49,11 @@ struct ConversionOptions {
   std::string NameStyle;
   std::string ZStyle;
   std::string LotStyle;
+
+  // How the SIMA file's bytes are read. Not a control of the window, which
+  // always detects; the command line's --encoding.
+  enum class Encoding { Auto, Cp932, Utf8 };
+  Encoding SimaEncoding = Encoding::Auto;
 };
 
 }  // namespace kv

@@ -114,6 +114,7 @@ class Pass {
   std::string areaTablePath_;
   std::string line_;  // the current line as read
   int32_t lineNo_ = 0;
+  int replaced_ = 0;  // characters of a UTF-8 file written as '?'
 };
 
 bool Pass::Run(const std::string& simaName) {
@@ -136,7 +137,11 @@ bool Pass::Run(const std::string& simaName) {
   lists_.errorCount = lists_.warningCount = 0;
 
   LineReader in;
-  if (!in.Open(simaName)) return false;
+  using Encoding = ConversionOptions::Encoding;
+  const TextEncoding encoding = opt_.SimaEncoding == Encoding::Cp932  ? TextEncoding::Cp932
+                                : opt_.SimaEncoding == Encoding::Utf8 ? TextEncoding::Utf8
+                                                                      : TextEncoding::Detect;
+  if (!in.Open(simaName, encoding)) return false;
   extents_ = DrawingExtents{};
   parcel_.arcPending = false;
   ResetAreaColumnWidths();
@@ -179,6 +184,7 @@ bool Pass::Run(const std::string& simaName) {
   }
   in.Close();
   host_.Progress(in.Size(), in.Size());
+  replaced_ = in.Replaced();
   Finish();
   return true;
 }
@@ -419,9 +425,14 @@ void Pass::Finish() {
     ThrowCannotWrite(out_);
   }
   host_.ProcessMessages();
-  if (lists_.errorCount > 0 || lists_.warningCount > 0) {
-    host_.ShowMessage(Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2)));
+  std::string notice;
+  if (lists_.errorCount > 0 || lists_.warningCount > 0)
+    notice = Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2));
+  if (replaced_ > 0) {
+    if (!notice.empty()) notice += '\r';
+    notice += Str(lit::kReplacedHead, Str(std::to_string(replaced_), lit::kReplacedTail));
   }
+  if (!notice.empty()) host_.ShowMessage(notice);
 }
 
 }  // namespace

@@ -298,4 +298,57 @@ TEST(StoppedRuns, SayWhichLineStoppedThem) {
   }
 }
 
+// --- SIMA files in UTF-8 ----------------------------------------------------
+
+std::string Utf8(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) s += std::string(l) + "\r\n";
+  return s;
+}
+
+// Characters that code page 932 lacks become '?', and the run says how many
+// at its end, after the notice of the lists when there is one.
+TEST(Utf8Sima, ReplacedCharactersAreCountedInTheEndNotice) {
+  const std::string replaced = kvtest::Sjis("シフトJISで表せない文字 2 個を「?」に置き換えました。");
+  Converted clean = Convert(Utf8({"A01,1,杭€1,1.000,2.000,", "A01,2,〜😀,3.000,4.000,"}), {"--group-level", "0"});
+  ASSERT_EQ(clean.result.kind, kv::RunResult::Kind::Written) << clean.result.message;
+  EXPECT_EQ(clean.notices, std::vector<std::string>{replaced});
+  EXPECT_EQ(ValuesOf(clean.dxf, "  1")[0], kvtest::Sjis("杭?1"));
+  EXPECT_EQ(ValuesOf(clean.dxf, "  1")[2], kvtest::Sjis("～?"));  // the WAVE DASH as 0x8160
+
+  Converted listed = Convert(Utf8({"\xEF\xBB\xBF" "A01,1,杭€1,1.000,2.000,", "X99,€,"}), {"--group-level", "0"});
+  ASSERT_EQ(listed.result.kind, kv::RunResult::Kind::Written) << listed.result.message;
+  EXPECT_EQ(listed.notices,
+            std::vector<std::string>{kvtest::Sjis("エラーが見つかっています。\rエラーリストでご確認ください。\r") + replaced});
+  std::string errors;
+  kvtest::ReadBytes(listed.dir + "out.err", errors);
+  EXPECT_EQ(errors, kvtest::Sjis("2007,2,非サポートX99,?,,\r\n"));
+}
+
+// --encoding: auto by default; cp932 reads the bytes as they are (a UTF-8
+// byte-order mark is then an unsupported record); utf-8 reads every file as
+// UTF-8; anything else is a usage error.
+TEST(Utf8Sima, EncodingOption) {
+  const std::string withMark = Utf8({"\xEF\xBB\xBF" "A01,1,杭1,1.000,2.000,"});
+  Converted autoRun = Convert(withMark, {"--group-level", "0"});
+  EXPECT_EQ(autoRun.result.errorCount, 0);
+  EXPECT_EQ(ValuesOf(autoRun.dxf, "  1")[0], kvtest::Sjis("杭1"));
+
+  Converted asCp932 = Convert(withMark, {"--group-level", "0", "--encoding", "cp932"});
+  EXPECT_EQ(asCp932.result.kind, kv::RunResult::Kind::Written);
+  EXPECT_EQ(asCp932.result.errorCount, 1);
+  EXPECT_TRUE(asCp932.notices.size() == 1 && asCp932.notices[0].find("?") == std::string::npos);
+
+  Converted asUtf8 = Convert(FileOf({"A01,1,杭1,1.000,2.000,"}), {"--group-level", "0", "--encoding", "utf-8"});
+  EXPECT_EQ(ValuesOf(asUtf8.dxf, "  1")[0], "?Y1");
+  EXPECT_EQ(asUtf8.notices, std::vector<std::string>{kvtest::Sjis("シフトJISで表せない文字 1 個を「?」に置き換えました。")});
+
+  for (const char* value : {"latin1", "UTF-8", ""}) {
+    kv::ConvertRequest req;
+    std::string error;
+    EXPECT_EQ(kv::ParseCommandLine({"convert", "a.sim", "--encoding", value}, req, error),
+              kv::ParseOutcome::UsageError);
+  }
+}
+
 }  // namespace
