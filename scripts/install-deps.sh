@@ -4,13 +4,14 @@
 #   --native   compiler, CMake, Ninja, GoogleTest, Python: build and run natively
 #   --all      --native plus the Windows cross compiler, Wine, a virtual display,
 #              Japanese fonts and ezdxf: everything the tests need
-#   --readers  the DXF readers used to check drawings: LibreCAD and poppler-utils
+#   --readers  the DXF readers used to check drawings: LibreCAD, poppler-utils
+#              and GDAL/OGR (gdal-bin)
 # With no argument, --native. Runs as root (or through sudo when not root).
 set -euo pipefail
 
 native=(cmake ninja-build g++ make googletest python3)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic python3-ezdxf)
-readers=(librecad poppler-utils)
+readers=(librecad poppler-utils gdal-bin)
 
 wanted=()
 [ $# -eq 0 ] && set -- --native
