@@ -300,6 +300,12 @@ TEST(StoppedRuns, SayWhichLineStoppedThem) {
 
 // --- SIMA files in UTF-8 ----------------------------------------------------
 
+// The n-th text of the drawing (its " 1" values), "" when it has fewer.
+std::string TextAt(const std::string& dxf, size_t n) {
+  std::vector<std::string> texts = ValuesOf(dxf, "  1");
+  return n < texts.size() ? texts[n] : "";
+}
+
 std::string Utf8(std::initializer_list<const char*> lines) {
   std::string s;
   for (const char* l : lines) s += std::string(l) + "\r\n";
@@ -313,8 +319,8 @@ TEST(Utf8Sima, ReplacedCharactersAreCountedInTheEndNotice) {
   Converted clean = Convert(Utf8({"A01,1,杭€1,1.000,2.000,", "A01,2,〜😀,3.000,4.000,"}), {"--group-level", "0"});
   ASSERT_EQ(clean.result.kind, kv::RunResult::Kind::Written) << clean.result.message;
   EXPECT_EQ(clean.notices, std::vector<std::string>{replaced});
-  EXPECT_EQ(ValuesOf(clean.dxf, "  1")[0], kvtest::Sjis("杭?1"));
-  EXPECT_EQ(ValuesOf(clean.dxf, "  1")[2], kvtest::Sjis("～?"));  // the WAVE DASH as 0x8160
+  EXPECT_EQ(TextAt(clean.dxf, 0), kvtest::Sjis("杭?1"));
+  EXPECT_EQ(TextAt(clean.dxf, 2), kvtest::Sjis("～?"));  // the WAVE DASH as 0x8160
 
   Converted listed = Convert(Utf8({"\xEF\xBB\xBF" "A01,1,杭€1,1.000,2.000,", "X99,€,"}), {"--group-level", "0"});
   ASSERT_EQ(listed.result.kind, kv::RunResult::Kind::Written) << listed.result.message;
@@ -332,7 +338,7 @@ TEST(Utf8Sima, EncodingOption) {
   const std::string withMark = Utf8({"\xEF\xBB\xBF" "A01,1,杭1,1.000,2.000,"});
   Converted autoRun = Convert(withMark, {"--group-level", "0"});
   EXPECT_EQ(autoRun.result.errorCount, 0);
-  EXPECT_EQ(ValuesOf(autoRun.dxf, "  1")[0], kvtest::Sjis("杭1"));
+  EXPECT_EQ(TextAt(autoRun.dxf, 0), kvtest::Sjis("杭1"));
 
   Converted asCp932 = Convert(withMark, {"--group-level", "0", "--encoding", "cp932"});
   EXPECT_EQ(asCp932.result.kind, kv::RunResult::Kind::Written);
@@ -340,7 +346,7 @@ TEST(Utf8Sima, EncodingOption) {
   EXPECT_TRUE(asCp932.notices.size() == 1 && asCp932.notices[0].find("?") == std::string::npos);
 
   Converted asUtf8 = Convert(FileOf({"A01,1,杭1,1.000,2.000,"}), {"--group-level", "0", "--encoding", "utf-8"});
-  EXPECT_EQ(ValuesOf(asUtf8.dxf, "  1")[0], "?Y1");
+  EXPECT_EQ(TextAt(asUtf8.dxf, 0), "?Y1");
   EXPECT_EQ(asUtf8.notices, std::vector<std::string>{kvtest::Sjis("シフトJISで表せない文字 1 個を「?」に置き換えました。")});
 
   for (const char* value : {"latin1", "UTF-8", ""}) {
