@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything the tests need, builds both targets and runs every test:
-# the unit tests and the drawing readers' check (ezdxf, LibreCAD) natively,
+# the unit tests and the drawing readers' check (ezdxf, GDAL/OGR, LibreCAD) natively,
 # the unit tests as Windows programs under Wine, then the Wine scripts in
 # tests/wine/; last it builds the release packages (scripts/package.sh) and
 # tests them (tests/package/run.sh).

@@ -5,7 +5,8 @@
 #   --all      --native plus the Windows cross compiler, Wine, a virtual display,
 #              Japanese fonts, ezdxf and the locale sources (a Japanese locale
 #              for Wine): everything the tests need
-#   --readers  the DXF readers used to check drawings: LibreCAD and poppler-utils
+#   --readers  the DXF readers used to check drawings: LibreCAD, poppler-utils
+#              and GDAL/OGR (gdal-bin)
 #   --package  what scripts/package.sh needs besides --all: NSIS, Markdown,
 #              WeasyPrint, Matplotlib, dpkg-dev (installed without recommends)
 # With no argument, --native. Runs as root (or through sudo when not root).
@@ -13,7 +14,7 @@ set -euo pipefail
 
 native=(cmake ninja-build g++ make googletest python3)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic python3-ezdxf locales)
-readers=(librecad poppler-utils)
+readers=(librecad poppler-utils gdal-bin)
 package=(nsis python3-markdown weasyprint python3-matplotlib python3-pil python3-numpy python3-ezdxf
          fonts-ipafont-gothic poppler-utils dpkg-dev)
 
@@ -26,7 +27,7 @@ for arg in "$@"; do
     --all)     wanted+=("${native[@]}" "${windows[@]}") ;;
     --readers) wanted+=("${readers[@]}") ;;
     --package) wanted_norec+=("${package[@]}") ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-deps.sh: unknown argument '$arg' (use --native, --all, --readers or --package)" >&2; exit 2 ;;
   esac
 done

@@ -28,10 +28,21 @@ struct TablePoint {
   int decimalsX = 0, decimalsY = 0;
 };
 
+// The table is in metres whatever the drawing's unit. A drawing in millimetres
+// has its coordinates (and radii) divided by 1000 before anything is rounded;
+// a coordinate that came from a SIMA file in millimetres then gains three
+// decimals, so that its last digit still counts millimetres, while one that
+// came in metres keeps the decimals of its SIMA text.
+long double ToMetres(long double drawingValue, const ConversionOptions& o) {
+  return o.DrawingUnitMm ? drawingValue / 1000 : drawingValue;
+}
+
 // The point in table axes: with survey axes the table X is the drawing y.
-TablePoint ToTable(const AreaPoint& p, bool surveyAxes) {
-  if (surveyAxes) return {p.y, p.x, p.decimalsY, p.decimalsX};
-  return {p.x, p.y, p.decimalsX, p.decimalsY};
+TablePoint ToTable(const AreaPoint& p, const ConversionOptions& o) {
+  const int more = o.DrawingUnitMm && o.InputUnitMm ? 3 : 0;
+  const long double x = ToMetres(p.x, o), y = ToMetres(p.y, o);
+  if (o.SurveyAxes) return {y, x, p.decimalsY + more, p.decimalsX + more};
+  return {x, y, p.decimalsX + more, p.decimalsY + more};
 }
 
 std::string ArcPointName(const AreaPoint& p, int32_t number) {
@@ -90,7 +101,7 @@ AreaSection ComputeParcelArea(const std::string& key, const ConversionOptions& o
   std::vector<std::string> xText(n), yText(n);
   for (size_t i = 0; i < n; ++i) {
     points[i] = lookup(v[i].number);
-    table[i] = ToTable(points[i], options.SurveyAxes);
+    table[i] = ToTable(points[i], options);
     v[i].tableX = RoundedCoordinate(coordRounding, table[i].decimalsX, table[i].x, &xText[i]);
     v[i].tableY = RoundedCoordinate(coordRounding, table[i].decimalsY, table[i].y, &yText[i]);
   }
@@ -146,12 +157,12 @@ AreaSection ComputeParcelArea(const std::string& key, const ConversionOptions& o
     const AreaPoint a = lookup(arc.from), b = lookup(arc.to);
     row.startName = ArcPointName(a, arc.from);
     row.endName = ArcPointName(b, arc.to);
-    const TablePoint ta = ToTable(a, options.SurveyAxes), tb = ToTable(b, options.SurveyAxes);
+    const TablePoint ta = ToTable(a, options), tb = ToTable(b, options);
     const long double xa = RoundedCoordinate(coordRounding, ta.decimalsX, ta.x, nullptr);
     const long double ya = RoundedCoordinate(coordRounding, ta.decimalsY, ta.y, nullptr);
     const long double xb = RoundedCoordinate(coordRounding, tb.decimalsX, tb.x, nullptr);
     const long double yb = RoundedCoordinate(coordRounding, tb.decimalsY, tb.y, nullptr);
-    const long double r = arc.radius;
+    const long double r = ToMetres(arc.radius, options);
     row.radius = r;
     row.chord = std::sqrt((xb - xa) * (xb - xa) + (yb - ya) * (yb - ya));
     // The arc was accepted against its drawn chord; a chord lengthened by the

@@ -12,16 +12,18 @@
 
 namespace {
 
+// A message's lines (separated by CR for a message box) as terminal lines.
+std::string LinesOf(std::string text) {
+  for (char& ch : text)
+    if (ch == '\r') ch = '\n';
+  return text;
+}
+
 // Shows a progress bar for large files when stderr is a terminal.
 class CliHost : public kv::PassHost {
  public:
   explicit CliHost(bool show) : show_(show) {}
-  void ShowMessage(const std::string& text) override {
-    std::string t = text;
-    for (char& ch : t)
-      if (ch == '\r') ch = '\n';
-    messages_ += t + "\n";
-  }
+  void ShowMessage(const std::string& text) override { messages_ += LinesOf(text) + "\n"; }
   void Progress(uint64_t done, uint64_t total) override {
     if (!show_ || total < (8u << 20)) return;
     int pct = static_cast<int>(done * 100 / (total ? total : 1));
@@ -61,7 +63,7 @@ int Run(const std::vector<std::string>& args) {
   if (!host.messages_.empty()) kv::PrintToStderr(host.messages_);
   bool written = r.kind == kv::RunResult::Kind::Written;
   if (written) kv::PrintToStdout(r.outputName + "\n");
-  else kv::PrintToStderr(r.message + "\n");
+  else kv::PrintToStderr(LinesOf(r.message) + "\n");
   if (r.errorCount || r.warningCount)
     std::fprintf(stderr, "%d errors, %d warnings in the lists\n", r.errorCount, r.warningCount);
   return written ? 0 : 1;

@@ -39,8 +39,14 @@ void DxfReal(LineWriter& out, std::string_view code, long double value, int widt
 std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
                             std::string_view subclass, LineWriter* groupFile, char kind,
                             std::string_view recordTail) {
+  return WriteEntityHeadTo(t.body, t, type, layer, subclass, groupFile, kind, recordTail);
+}
+
+std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
+                              std::string_view layer, std::string_view subclass,
+                              LineWriter* groupFile, char kind, std::string_view recordTail) {
   std::string handle;
-  DxfPair(t.body, "  0", type);
+  DxfPair(out, "  0", type);
   if (t.options.GroupLevel1) {
     handle = NextHandle(t.handles);
     if (groupFile) {
@@ -54,12 +60,12 @@ std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_vi
       }
       groupFile->EndLine();
     }
-    DxfPair(t.body, "  5", handle);
-    DxfPair(t.body, "330", "1F");
-    DxfPair(t.body, "100", "AcDbEntity");
+    DxfPair(out, "  5", handle);
+    DxfPair(out, "330", "1F");
+    DxfPair(out, "100", "AcDbEntity");
   }
-  DxfPair(t.body, "  8", layer);
-  DxfPair(t.body, "100", subclass);
+  DxfPair(out, "  8", layer);
+  DxfPair(out, "100", subclass);
   return handle;
 }
 

@@ -43,5 +43,10 @@ struct DrawTarget {
 std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
                             std::string_view subclass, LineWriter* groupFile = nullptr,
                             char kind = 0, std::string_view recordTail = {});
+// The same head written into `out` instead of the body (a held polyline).
+std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
+                              std::string_view layer, std::string_view subclass,
+                              LineWriter* groupFile = nullptr, char kind = 0,
+                              std::string_view recordTail = {});
 
 }  // namespace kv

@@ -30,55 +30,61 @@ ArcGeometry ComputeArc(long double x0, long double y0, long double x1, long doub
   return arc;
 }
 
-void OpenPolyline(DrawTarget& t, PolylineForm form, int kind, std::string_view key) {
+void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, int kind,
+                  std::string_view key) {
   const bool closed = kind == 1;
   const std::string& layer = t.options.ParcelLayer;
-  LineWriter& out = t.body;
+  LineWriter& out = held.text;
+  out.Buffer().clear();
+  held.open = true;
+  held.countAt = std::string::npos;
+  held.vertices = 0;
   switch (form) {
     case PolylineForm::Light2D:
       // An open line leaves no group record (its group would have no owner),
       // but still gets its handle: a drawing with handles needs one on all.
-      WriteEntityHead(t, "LWPOLYLINE", layer, "AcDbPolyline", closed ? &t.groups2 : nullptr, '4',
-                      key);
-      // The vertex count is a fixed text; readers count the pairs themselves.
-      DxfPair(out, " 90", closed ? "10000" : "   4");
+      WriteEntityHeadTo(out, t, "LWPOLYLINE", layer, "AcDbPolyline",
+                        closed ? &t.groups2 : nullptr, '4', key);
+      // The number of vertices follows " 90"; it goes in at the close.
+      out.Line(" 90");
+      held.countAt = out.Buffer().size();
       break;
     case PolylineForm::Release12:
-      WriteEntityHead(t, "POLYLINE", layer, "AcDb2dPolyline", &t.groups2, '4', key);
+      WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb2dPolyline", &t.groups2, '4', key);
       DxfPair(out, " 66", "1");
       DxfPair(out, " 10", "0.0");
       DxfPair(out, " 20", "0.0");
       DxfPair(out, " 30", "0.0");
       break;
     case PolylineForm::Heights3D:
-      WriteEntityHead(t, "POLYLINE", layer, "AcDb3dPolyline", &t.groups2, '4', key);
+      WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb3dPolyline", &t.groups2, '4', key);
       DxfPair(out, " 66", "1");
       break;
   }
   if (closed) DxfPair(out, " 70", "1");
 }
 
-void WriteBulge(DrawTarget& t, long double bulge, bool closingSegment) {
-  LineWriter& out = t.body;
+void WriteBulge(HeldPolyline& held, long double bulge, bool closingSegment) {
+  LineWriter& out = held.text;
   out.Line(" 42");
   AppendFixed(out.Buffer(), bulge, closingSegment ? 12 : 10, 8);
   out.EndLine();
 }
 
-void WritePolylineVertex(DrawTarget& t, PolylineForm form, int32_t pointNumber,
+void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
                          std::string_view xText, std::string_view yText, std::string_view zText) {
   const std::string& layer = t.options.ParcelLayer;
-  LineWriter& out = t.body;
+  LineWriter& out = held.text;
   switch (form) {
     case PolylineForm::Light2D:
       break;
     case PolylineForm::Release12:
-      WriteEntityHead(t, "VERTEX", layer, "AcDbVertex");
+      WriteEntityHeadTo(out, t, "VERTEX", layer, "AcDbVertex");
       DxfPair(out, "100", "AcDb2dVertex");
       break;
     case PolylineForm::Heights3D:
-      WriteEntityHead(t, "VERTEX", layer, "AcDbVertex", &t.groups2, '5',
-                      std::to_string(pointNumber));
+      WriteEntityHeadTo(out, t, "VERTEX", layer, "AcDbVertex", &t.groups2, '5',
+                        std::to_string(pointNumber));
       DxfPair(out, "100", "AcDb3dPolylineVertex");
       break;
   }
@@ -86,10 +92,11 @@ void WritePolylineVertex(DrawTarget& t, PolylineForm form, int32_t pointNumber,
   DxfPair(out, " 10", xText.empty() ? "0" : xText);
   DxfPair(out, " 20", yText.empty() ? "0" : yText);
   if (form == PolylineForm::Heights3D) DxfPair(out, " 30", zText);
+  ++held.vertices;
 }
 
-void ClosePolyline(DrawTarget& t, PolylineForm form) {
-  LineWriter& out = t.body;
+void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form) {
+  LineWriter& out = held.text;
   switch (form) {
     case PolylineForm::Light2D:
       // The LWPOLYLINE ends where the next entity begins.
@@ -113,6 +120,19 @@ void ClosePolyline(DrawTarget& t, PolylineForm form) {
       }
       break;
   }
+  // The whole polyline into the body, with its vertex count in place.
+  const std::string_view lines = out.Buffer();
+  if (held.countAt == std::string::npos) {
+    t.body.Raw(lines);
+  } else {
+    t.body.Raw(lines.substr(0, held.countAt));
+    t.body.Line(std::to_string(held.vertices));
+    t.body.Raw(lines.substr(held.countAt));
+  }
+  out.Buffer().clear();
+  held.open = false;
+  held.countAt = std::string::npos;
+  held.vertices = 0;
 }
 
 }  // namespace kv

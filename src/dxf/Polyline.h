@@ -2,6 +2,7 @@
 // for arc sides and the close, in the three forms a drawing can take.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dxf/DxfLines.h"
@@ -25,13 +26,26 @@ struct ArcGeometry {
 ArcGeometry ComputeArc(long double x0, long double y0, long double x1, long double y1,
                        long double radius);
 
-// kind 1: closed parcel, 2: open line.
-void OpenPolyline(DrawTarget& t, PolylineForm form, int kind, std::string_view key);
+// The polyline of the block being read, held in a buffer of its own from its
+// open to its close and then written into the body whole: an LWPOLYLINE's head
+// carries the number of its vertices, which is known only at the close.
+// Handles and group records are given out as its lines are written.
+struct HeldPolyline {
+  LineWriter text{LineWriter::InMemory{}};
+  bool open = false;
+  size_t countAt = std::string::npos;  // where the vertex count goes (LWPOLYLINE)
+  int32_t vertices = 0;
+};
+
+// kind 1: closed parcel, 2: open line. Starts holding the polyline.
+void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, int kind,
+                  std::string_view key);
 // The bulge of the segment that ends at the next vertex (width 10) or of the
 // closing segment (width 12).
-void WriteBulge(DrawTarget& t, long double bulge, bool closingSegment);
-void WritePolylineVertex(DrawTarget& t, PolylineForm form, int32_t pointNumber,
+void WriteBulge(HeldPolyline& held, long double bulge, bool closingSegment);
+void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
                          std::string_view xText, std::string_view yText, std::string_view zText);
-void ClosePolyline(DrawTarget& t, PolylineForm form);
+// Writes the end of the polyline, then the whole polyline into the body.
+void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form);
 
 }  // namespace kv

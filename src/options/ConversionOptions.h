@@ -14,6 +14,8 @@ struct ConversionOptions {
   double OutOriginX = 0;
   double OutOriginY = 0;
   int UnitExponent = 1;  // 1: factor 1; 3: m in, mm out; -3: mm in, m out
+  bool InputUnitMm = false;    // the SIMA file's coordinates and radii are millimetres
+  bool DrawingUnitMm = false;  // the drawing is in millimetres (the area table never is)
   bool SurveyAxes = true;
   std::string OutputName;
 
@@ -47,6 +49,11 @@ struct ConversionOptions {
   std::string NameStyle;
   std::string ZStyle;
   std::string LotStyle;
+
+  // How the SIMA file's bytes are read. Not a control of the window, which
+  // always detects; the command line's --encoding.
+  enum class Encoding { Auto, Cp932, Utf8 };
+  Encoding SimaEncoding = Encoding::Auto;
 };
 
 }  // namespace kv

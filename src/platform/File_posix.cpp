@@ -1,7 +1,9 @@
 // Files by code page 932 path on Linux: the path is handed to the system as UTF-8.
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -20,6 +22,16 @@ std::FILE* OpenFile(const std::string& cp932Path, const char* mode) {
   std::string p;
   if (!NativePath(cp932Path, p)) return nullptr;
   return std::fopen(p.c_str(), mode);
+}
+
+std::FILE* CreateNewFile(const std::string& cp932Path) {
+  std::string p;
+  if (!NativePath(cp932Path, p)) return nullptr;
+  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
 }
 
 bool FileExists(const std::string& cp932Path) {

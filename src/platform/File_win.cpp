@@ -1,5 +1,8 @@
 // Files by code page 932 path on Windows: the path is handed to the W functions.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +24,16 @@ std::FILE* OpenFile(const std::string& cp932Path, const char* mode) {
   if (!NativePath(cp932Path, p)) return nullptr;
   for (const char* c = mode; *c; ++c) m.push_back(static_cast<wchar_t>(*c));
   return _wfopen(p.c_str(), m.c_str());
+}
+
+std::FILE* CreateNewFile(const std::string& cp932Path) {
+  std::wstring p;
+  if (!NativePath(cp932Path, p)) return nullptr;
+  int fd = _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* f = _fdopen(fd, "wb");
+  if (!f) _close(fd);
+  return f;
 }
 
 bool FileExists(const std::string& cp932Path) {

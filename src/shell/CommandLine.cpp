@@ -10,11 +10,15 @@ const char* const kUsage =
     "usage: kavrel convert SIMA_FILE [-o OUT.dxf] [--settings INI]\n"
     "                      [--group-level 0|1|2] [--axes survey|math]\n"
     "                      [--input-unit m|mm] [--drawing-unit m|mm] [--lines 2d|3d]\n"
+    "                      [--encoding auto|cp932|utf-8]\n"
     "       kavrel --help | --version\n"
     "\n"
     "Converts a SIMA survey file into a DXF drawing, with the error list (.err),\n"
     "the warning list (.war) and the area table beside it. Options not given come\n"
-    "from the settings file, as the window saved them.\n"
+    "from the settings file, as the window saved them. The SIMA file is read as\n"
+    "code page 932 (Shift-JIS) unless it is UTF-8 (--encoding auto, the default:\n"
+    "a byte-order mark, or well-formed UTF-8 with a character of several bytes);\n"
+    "characters that code page 932 lacks become '?', and their count is shown.\n"
     "Exit status: 0 drawing written, 1 run stopped, 2 usage error.\n";
 
 static bool Choose(const std::string& v, const char* a, const char* b, int& out) {
@@ -40,7 +44,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") return ParseOutcome::Help;
     bool takesValue = a == "-o" || a == "--settings" || a == "--group-level" || a == "--axes" ||
-                      a == "--input-unit" || a == "--drawing-unit" || a == "--lines";
+                      a == "--input-unit" || a == "--drawing-unit" || a == "--lines" ||
+                      a == "--encoding";
     if (takesValue) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
@@ -57,6 +62,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
       else if (a == "--input-unit") ok = Choose(v, "mm", "m", req.inputMm);
       else if (a == "--drawing-unit") ok = Choose(v, "mm", "m", req.drawingMm);
       else if (a == "--lines") ok = Choose(v, "2d", "3d", req.lines2D);
+      else if (a == "--encoding") {
+        using Encoding = ConversionOptions::Encoding;
+        ok = v == "auto" || v == "cp932" || v == "utf-8";
+        req.encoding = v == "cp932" ? Encoding::Cp932 : v == "utf-8" ? Encoding::Utf8 : Encoding::Auto;
+      }
       if (!ok) {
         error = "bad value '" + v + "' for " + a;
         return ParseOutcome::UsageError;
@@ -100,6 +110,7 @@ RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost
   if (req.lines2D >= 0) c.c2D = req.lines2D == 1;
   c.cOut = true;
   c.outName = req.outputFile.empty() ? ChangeExtension(req.simaFile, ".dxf") : req.outputFile;
+  opt.SimaEncoding = req.encoding;  // no control of the window: gathering leaves it
   return RunProper(c, folder, opt, handles, host);
 }
 

@@ -17,6 +17,7 @@ struct ConvertRequest {
   int axes = -1;             // 1 survey, 0 math
   int inputMm = -1, drawingMm = -1;
   int lines2D = -1;
+  ConversionOptions::Encoding encoding = ConversionOptions::Encoding::Auto;
 };
 
 enum class ParseOutcome { Convert, Help, Version, UsageError };

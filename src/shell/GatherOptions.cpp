@@ -18,6 +18,8 @@ void GatherOptions(const ControlValues& c, ConversionOptions& o) {
   // mm in, mm out: 1; mm in, m out: -3; m in, mm out: 3; m in, m out: 1.
   if (c.rInmm == c.rOutmm) o.UnitExponent = 1;
   else o.UnitExponent = c.rInmm ? -3 : 3;
+  o.InputUnitMm = c.rInmm;
+  o.DrawingUnitMm = c.rOutmm;
   o.SurveyAxes = c.rSokuKei;
 
   o.DrawPoints = c.rTen1;

@@ -59,7 +59,6 @@ struct Parcel {
   bool arcPending = false;
   long double arcRadius = 0;
   std::string arcRadiusText;
-  bool polylineOpen = false;
   long double anchorX = 0, anchorY = 0;
 };
 
@@ -73,7 +72,14 @@ class Pass {
         host_(host),
         form_(ChoosePolylineForm(lines2D, opt.GroupLevel1)),
         target_{opt, handles, body_, groups1_, groups2_},
+        heldTarget_{opt, handles, polyline_.text, groups1_, groups2_},
         table_(ThePointTable()) {}
+  // The entity body is a working file of the run: it goes when the run ends,
+  // whether the drawing was written or the run stopped.
+  ~Pass() {
+    body_.CloseQuietly();
+    if (bodyCreated_) RemoveFile(body_.Path());
+  }
 
   bool Run(const std::string& simaName);
 
@@ -88,6 +94,9 @@ class Pass {
   // Applies the pending arc to the segment from the previous vertex to `end`.
   void ApplyArc(const Vertex& end, bool closing);
   void Finish();
+  // Points read while a polyline is held are written after its lines so far,
+  // where they have always stood in the body.
+  DrawTarget& PointTarget() { return polyline_.open ? heldTarget_ : target_; }
 
   const std::string& out_;
   const ConversionOptions& opt_;
@@ -95,18 +104,25 @@ class Pass {
   PassHost& host_;
   PolylineForm form_;
   LineWriter body_, groups1_, groups2_;
+  bool bodyCreated_ = false;
+  HeldPolyline polyline_;
   DrawTarget target_;
+  DrawTarget heldTarget_;
   PointTable& table_;
   DrawingExtents extents_;
   Parcel parcel_;
   std::string areaTablePath_;
   std::string line_;  // the current line as read
   int32_t lineNo_ = 0;
+  int replaced_ = 0;  // characters of a UTF-8 file written as '?'
 };
 
 bool Pass::Run(const std::string& simaName) {
   table_.ClearStatus();
-  body_.Create(ChangeExtension(out_, "1.dxf"));
+  // The body's name is one no other file has: an existing file is never
+  // opened for writing (nor the SIMA file itself).
+  body_.CreateWorkFile(out_ + ".body-", ".tmp");
+  bodyCreated_ = true;
   groups1_.Create(ChangeExtension(out_, ".gr1"));
   groups2_.Create(ChangeExtension(out_, ".gr2"));
   areaTablePath_ = ChangeExtension(out_, std::string(lit::kAreaTableSuffix));
@@ -121,38 +137,54 @@ bool Pass::Run(const std::string& simaName) {
   lists_.errorCount = lists_.warningCount = 0;
 
   LineReader in;
-  if (!in.Open(simaName)) return false;
+  using Encoding = ConversionOptions::Encoding;
+  const TextEncoding encoding = opt_.SimaEncoding == Encoding::Cp932  ? TextEncoding::Cp932
+                                : opt_.SimaEncoding == Encoding::Utf8 ? TextEncoding::Utf8
+                                                                      : TextEncoding::Detect;
+  if (!in.Open(simaName, encoding)) return false;
   extents_ = DrawingExtents{};
   parcel_.arcPending = false;
   ResetAreaColumnWidths();
 
   std::string rest;
-  while (in.Next(line_)) {
-    ++lineNo_;
-    host_.ProcessMessages();
-    if ((lineNo_ & 0xFFFF) == 0) host_.Progress(in.BytesRead(), in.Size());
-    rest = line_;
-    std::string code = SplitField(rest);
-    if (code == "A01") {
-      OnPoint(rest);
-    } else if (code == "B01") {
-      OnVertex(rest);
-    } else if (code == "C01") {
-      OnArc(rest);
-    } else if (code == "D00") {
-      OnBlockHeader();
-    } else if (code == "D99") {
-      OnBlockEnd();
-    } else if (code == "F00") {
-      OnF00(rest);
-    } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
-      // Accepted; nothing in the drawing depends on them.
-    } else {
-      ReportError(lists_, 2007, lineNo_, Str(lit::kUnsupported, code), rest, "");
+  try {
+    while (in.Next(line_)) {
+      ++lineNo_;
+      host_.ProcessMessages();
+      if ((lineNo_ & 0xFFFF) == 0) host_.Progress(in.BytesRead(), in.Size());
+      rest = line_;
+      std::string code = SplitField(rest);
+      if (code == "A01") {
+        OnPoint(rest);
+      } else if (code == "B01") {
+        OnVertex(rest);
+      } else if (code == "C01") {
+        // In an F00 block (a route) its fields are route data, a radius
+        // first: it is not read.
+        if (parcel_.kind != 13) OnArc(rest);
+      } else if (code == "D00") {
+        OnBlockHeader();
+      } else if (code == "D99") {
+        OnBlockEnd();
+      } else if (code == "F00") {
+        OnF00(rest);
+      } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
+        // Accepted; nothing in the drawing depends on them.
+      } else {
+        ReportError(lists_, 2007, lineNo_, Str(lit::kUnsupported, code), rest, "");
+      }
     }
+  } catch (const RunStopped& e) {
+    // A run stopped by a line says which: "（<file name> <n>行目）".
+    std::string where = Str(lit::kStoppedAtOpen, FileNameOf(simaName));
+    where += ' ';
+    where += std::to_string(lineNo_);
+    where += lit::kStoppedAtLineTail;
+    throw RunStopped(std::string(e.what()) + '\r' + where);
   }
   in.Close();
   host_.Progress(in.Size(), in.Size());
+  replaced_ = in.Replaced();
   Finish();
   return true;
 }
@@ -188,8 +220,8 @@ void Pass::OnPoint(std::string& rest) {
   WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
 
-  if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
-  if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
+  if (opt_.DrawPointNames) WriteNameLabel(PointTarget(), name, x, y, z, number);
+  if (opt_.DrawPoints) WritePointMarker(PointTarget(), xText, yText, zText, number);
 
   SurveyPoint& p = table_.At(number);
   p.status = 1;
@@ -203,7 +235,7 @@ void Pass::OnPoint(std::string& rest) {
   p.decimalsY = decY;
   p.SetZText(zText);
 
-  if (opt_.DrawZ) WriteHeightLabel(target_, zText, x, y, z, number);
+  if (opt_.DrawZ) WriteHeightLabel(PointTarget(), zText, x, y, z, number);
 }
 
 void Pass::OnVertex(std::string& rest) {
@@ -237,20 +269,17 @@ void Pass::OnVertex(std::string& rest) {
       b.first = v;
       // An arc left over from before the block has no segment to bend.
       b.arcPending = false;
-      if (opt_.DrawParcelLines) {
-        OpenPolyline(target_, form_, b.kind, b.key);
-        b.polylineOpen = true;
-      }
+      if (opt_.DrawParcelLines) OpenPolyline(target_, polyline_, form_, b.kind, b.key);
     }
-    if (b.kind == 1 && b.arcPending && opt_.DrawParcelLines && b.polylineOpen) ApplyArc(v, false);
-    if (opt_.DrawParcelLines && b.polylineOpen) {
+    if (b.kind == 1 && b.arcPending && opt_.DrawParcelLines && polyline_.open) ApplyArc(v, false);
+    if (opt_.DrawParcelLines && polyline_.open) {
       std::string xText = FormatWithDecimals(p.decimalsX, p.x);
       std::string yText = FormatWithDecimals(p.decimalsY, p.y);
       // Heights that are no number never reach a numeric field.
       std::string_view z = p.ZText();
       long double zValue;
       if (z.empty() || !TryParseStrictReal(z, zValue)) z = "0.0";
-      WritePolylineVertex(target_, form_, number, xText, yText, z);
+      WritePolylineVertex(target_, polyline_, form_, number, xText, yText, z);
     }
     AddOutlineVertex(v.x, v.y);
     AddParcelVertex(number, v.x, v.y, opt_);
@@ -263,15 +292,18 @@ void Pass::OnVertex(std::string& rest) {
 
 void Pass::ApplyArc(const Vertex& end, bool closing) {
   Parcel& b = parcel_;
-  ArcGeometry arc = ComputeArc(b.previous.x, b.previous.y, end.x, end.y, b.arcRadius);
+  // The radius is in the SIMA file's unit; it meets the drawing's coordinates
+  // in the drawing's unit.
+  const long double radius = b.arcRadius * UnitFactor(opt_);
+  ArcGeometry arc = ComputeArc(b.previous.x, b.previous.y, end.x, end.y, radius);
   b.arcPending = false;
   if (!arc.defined) {
     ReportError(lists_, kBadArc, lineNo_, lit::kBadArcRadius, Str(lit::kRadius, b.arcRadiusText),
                 Str(lit::kPointNumber, std::to_string(b.previous.number) + "-" + std::to_string(end.number)));
     return;
   }
-  WriteBulge(target_, arc.bulge, closing);
-  AddParcelArc(b.previous.number, end.number, b.arcRadius, arc.halfChord, arc.angle);
+  WriteBulge(polyline_, arc.bulge, closing);
+  AddParcelArc(b.previous.number, end.number, radius, arc.halfChord, arc.angle);
 }
 
 void Pass::OnArc(std::string& rest) {
@@ -285,8 +317,7 @@ void Pass::OnArc(std::string& rest) {
 }
 
 void Pass::EndOpenPolyline() {
-  if (parcel_.polylineOpen) ClosePolyline(target_, form_);
-  parcel_.polylineOpen = false;
+  if (polyline_.open) ClosePolyline(target_, polyline_, form_);
 }
 
 void Pass::OnBlockHeader() {
@@ -327,7 +358,7 @@ void Pass::OnBlockEnd() {
   }
   if (b.vertexCount < 2) return;
 
-  if (b.arcPending && opt_.DrawParcelLines && b.polylineOpen && b.hasFirst) ApplyArc(b.first, true);
+  if (b.arcPending && opt_.DrawParcelLines && polyline_.open && b.hasFirst) ApplyArc(b.first, true);
   if (opt_.DrawParcelLines) EndOpenPolyline();
 
   const ParcelOutline& outline = TheOutline();
@@ -373,18 +404,19 @@ void Pass::Finish() {
   if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
   body_.Close();
 
-  // The drawing is assembled under a temporary name and renamed into place,
-  // so a run that stops never leaves a truncated drawing behind.
-  std::string temp = out_ + ".part";
+  // The drawing is assembled under a working name of its own and renamed into
+  // place, so a run that stops never leaves a truncated drawing behind.
+  LineWriter dxf;
+  dxf.CreateWorkFile(out_ + ".part-", ".tmp");
+  const std::string temp = dxf.Path();
   try {
-    LineWriter dxf;
-    dxf.Create(temp);
     WriteHeader(dxf, extents_, opt_, target_.handles);
     AppendBody(body_.Path(), dxf);
     dxf.Line(" 0");
     dxf.Line("EOF");
     dxf.Close();
   } catch (...) {
+    dxf.CloseQuietly();
     RemoveFile(temp);
     throw;
   }
@@ -393,9 +425,14 @@ void Pass::Finish() {
     ThrowCannotWrite(out_);
   }
   host_.ProcessMessages();
-  if (lists_.errorCount > 0 || lists_.warningCount > 0) {
-    host_.ShowMessage(Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2)));
+  std::string notice;
+  if (lists_.errorCount > 0 || lists_.warningCount > 0)
+    notice = Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2));
+  if (replaced_ > 0) {
+    if (!notice.empty()) notice += '\r';
+    notice += Str(lit::kReplacedHead, Str(std::to_string(replaced_), lit::kReplacedTail));
   }
+  if (!notice.empty()) host_.ShowMessage(notice);
 }
 
 }  // namespace

@@ -24,11 +24,15 @@ std::string WriteTransformed(long double value, int decimals) {
   return s;
 }
 
+long double UnitFactor(const ConversionOptions& opt) {
+  return opt.UnitExponent == 3 ? 1000.0L : opt.UnitExponent == -3 ? 0.001L : 1.0L;
+}
+
 void TransformCoordinates(const ConversionOptions& opt, const std::string& xText,
                           const std::string& yText, std::string& outX, std::string& outY) {
   std::string xs = Prepare(xText), ys = Prepare(yText);
   int dX = DecimalsOf(xs), dY = DecimalsOf(ys);
-  long double k = opt.UnitExponent == 3 ? 1000.0L : opt.UnitExponent == -3 ? 0.001L : 1.0L;
+  const long double k = UnitFactor(opt);
   const long double pi = 3.14159265358979323846264338327950288L;
   long double theta = static_cast<long double>(opt.RotationDeg) * pi / 180.0L;
   long double s = sinl(theta), c = cosl(theta);

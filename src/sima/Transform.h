@@ -7,6 +7,9 @@
 
 namespace kv {
 
+// The unit factor of UnitExponent: 1, 1000 (m in, mm out) or 0.001 (mm in, m out).
+long double UnitFactor(const ConversionOptions& opt);
+
 // X and Y texts of an A01 record -> drawing x and y texts, each written with
 // the decimals of the input text it comes from (at most 30 characters).
 void TransformCoordinates(const ConversionOptions& opt, const std::string& xText,

@@ -9,12 +9,18 @@ namespace kv {
 
 // fopen with a code page 932 path; nullptr (errno set) on failure.
 std::FILE* OpenFile(const std::string& cp932Path, const char* mode);
+// Creates a file for binary writing only when no file of that name exists;
+// nullptr (errno EEXIST) when one does, or on another failure.
+std::FILE* CreateNewFile(const std::string& cp932Path);
 bool FileExists(const std::string& cp932Path);
 bool RemoveFile(const std::string& cp932Path);
 // Replaces `to` if it exists.
 bool RenameFile(const std::string& from, const std::string& to);
 // The text of the last failed file call (errno), ASCII.
 std::string LastFileError();
+
+// The name of the file `path` names, without its folder.
+std::string FileNameOf(const std::string& cp932Path);
 
 // `path` with its extension (from the last '.' after the last separator)
 // replaced by `newTail`; appended when there is none.

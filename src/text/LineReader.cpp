@@ -4,12 +4,13 @@
 
 #include "text/Errors.h"
 #include "text/File.h"
+#include "text/Utf8.h"
 
 namespace kv {
 
 LineReader::~LineReader() { Close(); }
 
-bool LineReader::Open(const std::string& cp932Path) {
+bool LineReader::Open(const std::string& cp932Path, TextEncoding encoding) {
   Close();
   file_ = OpenFile(cp932Path, "rb");
   if (!file_) return false;
@@ -24,7 +25,65 @@ bool LineReader::Open(const std::string& cp932Path) {
     if (n > 0) size_ = static_cast<uint64_t>(n);
     std::fseek(file_, 0, SEEK_SET);
   }
+  encoding_ = encoding;
+  replaced_ = 0;
+  if (encoding_ != TextEncoding::Cp932 && Fill()) {
+    // A byte-order mark says UTF-8; it is no part of the first line.
+    if (std::string_view(buf_.data(), end_).substr(0, 3) == kUtf8Bom) {
+      encoding_ = TextEncoding::Utf8;
+      pos_ = 3;
+      consumed_ = 3;
+    }
+  }
   return true;
+}
+
+bool LineReader::Next(std::string& line) {
+  if (encoding_ == TextEncoding::Cp932) return NextBytes(line);
+  const uint64_t start = consumed_;
+  if (!NextBytes(utf8_)) {
+    line.clear();
+    return false;
+  }
+  if (encoding_ == TextEncoding::Detect) {
+    // Lines of ASCII read the same either way; the first that is not decides.
+    bool ascii = true;
+    for (char c : utf8_) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+      line.swap(utf8_);
+      return true;
+    }
+    encoding_ = IsUtf8From(start) ? TextEncoding::Utf8 : TextEncoding::Cp932;
+    if (encoding_ == TextEncoding::Cp932) {
+      line.swap(utf8_);
+      return true;
+    }
+  }
+  replaced_ += Utf8ToCp932Text(utf8_, line);
+  return true;
+}
+
+bool LineReader::IsUtf8From(uint64_t offset) {
+  std::FILE* f = OpenFile(path_, "rb");
+  if (!f) ThrowCannotOpen(path_);
+  bool ok = fseeko64(f, static_cast<long long>(offset), SEEK_SET) == 0;
+  Utf8Check check;
+  std::vector<char> block(1 << 16);
+  size_t n;
+  bool ended = false;
+  while (ok && !ended && (n = std::fread(block.data(), 1, block.size(), f)) > 0) {
+    std::string_view bytes(block.data(), n);
+    // Ctrl-Z ends the input, and what follows it is not read.
+    size_t z = bytes.find('\x1A');
+    if (z != std::string_view::npos) {
+      bytes = bytes.substr(0, z);
+      ended = true;
+    }
+    ok = check.Feed(bytes);
+  }
+  if (std::ferror(f)) ok = false;
+  std::fclose(f);
+  return ok && check.Finish();
 }
 
 void LineReader::Close() {
@@ -45,7 +104,7 @@ bool LineReader::Fill() {
   return true;
 }
 
-bool LineReader::Next(std::string& line) {
+bool LineReader::NextBytes(std::string& line) {
   line.clear();
   if (eof_ && pos_ >= end_) return false;
   bool any = false;      // a byte (or the line end) of this line was seen

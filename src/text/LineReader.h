@@ -1,5 +1,6 @@
 // Reads a text file line by line: LF or CR LF ends a line; a lone CR ends the
 // line's text and the rest up to the next LF is skipped; Ctrl-Z ends the input.
+// A file in UTF-8 can be recognised and its lines handed out in code page 932.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,11 @@
 #include <vector>
 
 namespace kv {
+
+// How the bytes of a file are read: as code page 932, as UTF-8 (a byte-order
+// mark is skipped), or as UTF-8 when the file starts with a byte-order mark or
+// is well-formed UTF-8 with at least one character of more than one byte.
+enum class TextEncoding { Cp932, Utf8, Detect };
 
 class LineReader {
  public:
@@ -16,21 +22,30 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // False when the file cannot be opened.
-  bool Open(const std::string& cp932Path);
+  bool Open(const std::string& cp932Path, TextEncoding encoding = TextEncoding::Cp932);
   void Close();
   // False at the end of the input. A failed read stops the run.
   bool Next(std::string& line);
   uint64_t BytesRead() const { return consumed_; }
   uint64_t Size() const { return size_; }
+  // UTF-8 text: characters that code page 932 lacks (and bytes that are not
+  // UTF-8) handed out as '?' so far.
+  int Replaced() const { return replaced_; }
 
  private:
   bool Fill();
+  bool NextBytes(std::string& line);
+  // Whether the file from `offset` on (up to a Ctrl-Z) is well-formed UTF-8.
+  bool IsUtf8From(uint64_t offset);
   std::FILE* file_ = nullptr;
   std::string path_;
   std::vector<char> buf_;
   size_t pos_ = 0, end_ = 0;
   uint64_t consumed_ = 0, size_ = 0;
   bool eof_ = false;
+  TextEncoding encoding_ = TextEncoding::Cp932;  // Detect until decided
+  int replaced_ = 0;
+  std::string utf8_;
 };
 
 }  // namespace kv

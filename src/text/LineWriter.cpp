@@ -1,5 +1,7 @@
 #include "text/LineWriter.h"
 
+#include <cerrno>
+
 #include "text/Errors.h"
 #include "text/File.h"
 
@@ -16,8 +18,26 @@ void LineWriter::Create(const std::string& cp932Path, bool append) {
   buf_.reserve(kFlushAt + 4096);
 }
 
+void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view tail) {
+  CloseQuietly();
+  for (int n = 1; n <= 10000; ++n) {
+    path_ = cp932Stem + std::to_string(n);
+    path_.append(tail);
+    file_ = CreateNewFile(path_);
+    if (file_) break;
+    if (errno != EEXIST) break;
+  }
+  if (!file_) {
+    std::string tried = std::move(path_);
+    path_.clear();  // names no file of ours
+    ThrowCannotCreate(tried);
+  }
+  buf_.clear();
+  buf_.reserve(kFlushAt + 4096);
+}
+
 void LineWriter::Spill() {
-  if (buf_.empty()) return;
+  if (memory_ || buf_.empty()) return;
   if (!file_) ThrowCannotWrite(path_);
   if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) ThrowCannotWrite(path_);
   buf_.clear();

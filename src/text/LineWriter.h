@@ -10,12 +10,19 @@ namespace kv {
 class LineWriter {
  public:
   LineWriter() = default;
+  // A writer without a file: every line stays in Buffer() until cleared.
+  struct InMemory {};
+  explicit LineWriter(InMemory) : memory_(true) {}
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
   // Creates or truncates; `append` keeps what is there. Stops the run on failure.
   void Create(const std::string& cp932Path, bool append = false);
+  // A working file of the program's own: creates `stem` + n + `tail` for the
+  // first n from 1 on whose name no file has yet, so that no file that exists
+  // is ever opened. Stops the run on failure; Path() then names the file.
+  void CreateWorkFile(const std::string& cp932Stem, std::string_view tail);
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
 
@@ -33,7 +40,7 @@ class LineWriter {
   }
   // Bytes as they are, no line end.
   void Raw(std::string_view bytes) {
-    if (buf_.size() + bytes.size() > kFlushAt) {
+    if (!memory_ && buf_.size() + bytes.size() > kFlushAt) {
       Spill();
       if (bytes.size() > kFlushAt) return WriteThrough(bytes);
     }
@@ -52,6 +59,7 @@ class LineWriter {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string buf_;
+  bool memory_ = false;
 };
 
 }  // namespace kv

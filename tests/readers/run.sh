@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Converts SIMA files with kavrel in every group level (0, 1, 2) and line form
 # (2d, 3d) and has each drawing checked: its structure by check_dxf.py, a
-# full read and audit by ezdxf, and one drawing rendered by LibreCAD.
+# full read and audit by ezdxf, a full read by GDAL/OGR (ogrinfo -al, which
+# must print no ERROR), the vertices of each polyline against its block's B01
+# records by check_vertices.py, and one drawing rendered by LibreCAD.
 # Inputs: examples/sample.sim and every tests/golden/cases/*/input.sim, each
 # with its case's settings.ini and args (the level and the lines set here win).
 #
 # Usage: tests/readers/run.sh [KAVREL]   (default: build/native/src/kavrel)
 # Exit status: 0 all passed, 1 a check failed, 77 the structural checks
-# passed but ezdxf or LibreCAD is not installed (scripts/install-deps.sh
+# passed but ezdxf, GDAL or LibreCAD is not installed (scripts/install-deps.sh
 # --all --readers installs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,6 +47,7 @@ for input in "${inputs[@]}"; do
   [ -f "$settings" ] || settings="$work/absent.ini"
   args=()
   [ -f "$dir/args" ] && read -r -a args < <(tr -d '\r' < "$dir/args")
+  made=()
   for level in 0 1 2; do
     for lines in 2d 3d; do
       out="$work/${name}_gl${level}_${lines}.dxf"
@@ -53,9 +56,10 @@ for input in "${inputs[@]}"; do
         --group-level "$level" --lines "$lines" >"$work/log" 2>&1 || rc=$?
       if [ "$rc" -eq 0 ]; then
         drawings+=("$out")
+        made+=("$out")
       elif [ "$rc" -eq 1 ] && [ "$name" != sample ] && [ ! -e "$out" ]; then
         # A case made to stop the run: no drawing to check.
-        echo "stopped $name gl$level $lines: $(tail -n 1 "$work/log")"
+        echo "stopped $name gl$level $lines: $(paste -sd " " "$work/log")"
       else
         echo "FAIL $name gl$level $lines: kavrel exit $rc"
         cat "$work/log"
@@ -63,12 +67,33 @@ for input in "${inputs[@]}"; do
       fi
     done
   done
+  # Each polyline against its block in the SIMA file.
+  if [ ${#made[@]} -gt 0 ] &&
+     ! "$check_python" "$here/check_vertices.py" "$input" "$settings" "${made[@]}" >"$work/vertices.log"; then
+    sed "s|$work/||" "$work/vertices.log" | grep -v '^ok'
+    failed=1
+  fi
 done
 
+echo "== polyline vertices (${#drawings[@]} drawings): $([ "$failed" -eq 0 ] && echo "all as their blocks" || echo "FAILED")"
 echo "== structure${python:+ and ezdxf} (${#drawings[@]} drawings)"
 flags=()
 [ -n "$python" ] || flags=(--no-ezdxf)
 "$check_python" "$here/check_dxf.py" "${flags[@]}" "${drawings[@]}" | sed "s|$work/||" || failed=1
+
+echo "== GDAL/OGR"
+if command -v ogrinfo >/dev/null; then
+  for drawing in "${drawings[@]}"; do
+    if ! ogrinfo -al -q "$drawing" >"$work/ogr.log" 2>&1 || grep -q ERROR "$work/ogr.log"; then
+      echo "FAIL ogrinfo $(basename "$drawing")"
+      grep ERROR "$work/ogr.log" | head -n 5
+      failed=1
+    fi
+  done
+  echo "ogrinfo read ${#drawings[@]} drawings"
+else
+  missing+=(gdal-bin)
+fi
 
 echo "== LibreCAD"
 if command -v librecad >/dev/null; then

@@ -25,14 +25,14 @@ struct PolylineCase {
 const PolylineCase kPolylineCases[] = {
     {"LWPOLYLINE closed, groups", PolylineForm::Light2D, 1, true,
      Lines({"  0", "LWPOLYLINE", "  5", "111E", "330", "1F", "100", "AcDbEntity", "  8", "FUDE",
-            "100", "AcDbPolyline", " 90", "10000", " 70", "1",
+            "100", "AcDbPolyline", " 90", "2", " 70", "1",
             " 10", "10.25", " 20", "20.5", " 42", "0.50000000",
             " 10", "0", " 20", "-3", " 42", " -0.41421356"}),
      Lines({"4,111E, 7-1 "})},
     // An open line has a handle with groups on, but no group record.
     {"LWPOLYLINE open, groups", PolylineForm::Light2D, 2, true,
      Lines({"  0", "LWPOLYLINE", "  5", "111E", "330", "1F", "100", "AcDbEntity", "  8", "FUDE",
-            "100", "AcDbPolyline", " 90", "   4",
+            "100", "AcDbPolyline", " 90", "2",
             " 10", "10.25", " 20", "20.5", " 42", "0.50000000",
             " 10", "0", " 20", "-3", " 42", " -0.41421356"}),
      ""},
@@ -96,12 +96,21 @@ TEST_P(Polyline, WritesItsFormLineByLine) {
   kvtest::CapturedDrawing d;
   d.options.ParcelLayer = "FUDE";
   d.options.GroupLevel1 = c.groups;
-  kv::OpenPolyline(d.target, c.form, c.kind, " 7-1 ");
-  kv::WritePolylineVertex(d.target, c.form, 12, "10.25", "20.5", "1.5");
-  kv::WriteBulge(d.target, 0.5L, false);
-  kv::WritePolylineVertex(d.target, c.form, 999999, "", "-3", "0.0");
-  kv::WriteBulge(d.target, -0.414213562373095L, true);
-  kv::ClosePolyline(d.target, c.form);
+  kv::HeldPolyline held;
+  kv::OpenPolyline(d.target, held, c.form, c.kind, " 7-1 ");
+  kv::WritePolylineVertex(d.target, held, c.form, 12, "10.25", "20.5", "1.5");
+  kv::WriteBulge(held, 0.5L, false);
+  kv::WritePolylineVertex(d.target, held, c.form, 999999, "", "-3", "0.0");
+  kv::WriteBulge(held, -0.414213562373095L, true);
+  // Nothing reaches the body before the close.
+  d.body.Close();
+  std::string early;
+  kvtest::ReadBytes(d.dir + "body", early);
+  EXPECT_EQ(early, "") << c.name;
+  d.body.Create(d.dir + "body", true);
+  kv::ClosePolyline(d.target, held, c.form);
+  EXPECT_FALSE(held.open);
+  EXPECT_EQ(held.text.Buffer(), "");
   d.Finish();
   EXPECT_EQ(d.bodyText, c.body) << c.name;
   EXPECT_EQ(d.groups2Text, c.groups2) << c.name;
@@ -123,14 +132,13 @@ TEST(PolylineForm, ChosenByLinesAndGroups) {
 // A bulge is right-aligned in 10 characters, or 12 for the closing segment;
 // a longer text is written whole.
 TEST(PolylineBulge, FieldWidths) {
-  kvtest::CapturedDrawing d;
-  kv::WriteBulge(d.target, 1, false);
-  kv::WriteBulge(d.target, 1, true);
-  kv::WriteBulge(d.target, -1, false);
-  kv::WriteBulge(d.target, -1, true);
-  kv::WriteBulge(d.target, -1e-10L, false);  // no "-0"
-  d.Finish();
-  EXPECT_EQ(d.bodyText, Lines({" 42", "1.00000000", " 42", "  1.00000000", " 42", "-1.00000000",
+  kv::HeldPolyline held;
+  kv::WriteBulge(held, 1, false);
+  kv::WriteBulge(held, 1, true);
+  kv::WriteBulge(held, -1, false);
+  kv::WriteBulge(held, -1, true);
+  kv::WriteBulge(held, -1e-10L, false);  // no "-0"
+  EXPECT_EQ(held.text.Buffer(), Lines({" 42", "1.00000000", " 42", "  1.00000000", " 42", "-1.00000000",
                                " 42", " -1.00000000", " 42", "0.00000000"}));
 }
 

@@ -2,12 +2,14 @@
 // case folder holds input.sim, an optional settings.ini and an "args" file
 // (the command line after "convert", without file names); every file the run
 // writes and its outcome (result.txt) are compared byte for byte with the
-// case's expected/ folder. KAVREL_UPDATE_GOLDEN=1 rewrites them.
+// case's expected/ folder. KAVREL_UPDATE_GOLDEN=1 rewrites them. A UTF-8 copy
+// of every input must give the very same files.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "TestFiles.h"
+#include "platform/CodePage.h"
 #include "shell/CommandLine.h"
 
 namespace {
@@ -25,12 +27,13 @@ std::string Outcome(const kv::RunResult& r) {
          std::to_string(r.errorCount) + ", warnings " + std::to_string(r.warningCount) + "\r\n";
 }
 
-// Runs one case into a fresh folder; returns the folder.
-std::string RunCase(const std::string& caseDir, kv::RunResult& result) {
+// Runs one case into a fresh folder (with `sima` in place of its input when
+// given); returns the folder.
+std::string RunCase(const std::string& caseDir, kv::RunResult& result, const std::string* sima = nullptr) {
   std::string work = kvtest::MakeTempDir("golden");
-  std::string sima;
-  kvtest::ReadBytes(caseDir + "input.sim", sima);
-  kvtest::WriteBytes(work + "input.sim", sima);
+  std::string input;
+  kvtest::ReadBytes(caseDir + "input.sim", input);
+  kvtest::WriteBytes(work + "input.sim", sima ? *sima : input);
   std::string args;
   kvtest::ReadBytes(caseDir + "args", args);
   std::vector<std::string> words{"convert", work + "input.sim", "-o", work + "out.dxf"};
@@ -69,18 +72,48 @@ TEST_P(GoldenRun, MatchesExpectedFiles) {
     std::string diff = kvtest::CompareWithGolden(caseDir + "expected/" + name, actual);
     EXPECT_EQ(diff, "") << GetParam() << "/" << name;
   }
+  // Nothing is left beside them: working files go at the end of the run.
+  std::vector<std::string> left;
+  for (const std::string& name : produced)
+    if (name != "input.sim") left.push_back(name);
+  EXPECT_EQ(left, kvtest::ListDir(caseDir + "expected")) << GetParam();
+}
+
+// A UTF-8 copy of each case's input, with and without a byte-order mark,
+// gives the very files of the code page 932 original.
+class GoldenRunUtf8 : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenRunUtf8, GivesTheFilesOfTheCodePage932Input) {
+  const char* update = std::getenv("KAVREL_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") GTEST_SKIP() << "goldens are being rewritten";
+  std::string caseDir = kvtest::SourceDir() + "/tests/golden/cases/" + GetParam() + "/";
+  std::string cp932, utf8;
+  ASSERT_TRUE(kvtest::ReadBytes(caseDir + "input.sim", cp932));
+  ASSERT_TRUE(kv::Cp932ToUtf8(cp932, utf8));
+  for (const std::string& sima : {utf8, "\xEF\xBB\xBF" + utf8}) {
+    kv::RunResult r;
+    std::string work = RunCase(caseDir, r, &sima);
+    for (const std::string& name : kvtest::ListDir(caseDir + "expected")) {
+      std::string actual, expected;
+      EXPECT_TRUE(kvtest::ReadBytes(work + name, actual)) << name << " was not written";
+      kvtest::ReadBytes(caseDir + "expected/" + name, expected);
+      EXPECT_TRUE(actual == expected) << GetParam() << "/" << name << (sima == utf8 ? "" : " (with a byte-order mark)");
+    }
+  }
 }
 
 std::vector<std::string> Cases() {
   return kvtest::ListDir(kvtest::SourceDir() + "/tests/golden/cases");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param;
+  for (char& c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRunUtf8, ::testing::ValuesIn(Cases()), CaseName);
 
 }  // namespace

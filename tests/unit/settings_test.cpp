@@ -421,6 +421,8 @@ TEST_F(GatherTest, UnitExponentFromTheUnitPairs) {
     SetRadio(k.outMm ? c.rOutmm : c.rOutm, k.outMm ? c.rOutm : c.rOutmm, true);
     GatherOptions(c, o);
     EXPECT_EQ(o.UnitExponent, k.exponent) << k.inMm << k.outMm;
+    EXPECT_EQ(o.InputUnitMm, k.inMm);
+    EXPECT_EQ(o.DrawingUnitMm, k.outMm);
   }
 }
 

@@ -155,4 +155,13 @@ TEST(Paths, ChangeExtension) {
   EXPECT_EQ(kv::ChangeExtension("\x95\x5C.dxf", ".err"), "\x95\x5C.err");
 }
 
+TEST(Paths, FileNameOf) {
+  EXPECT_EQ(kv::FileNameOf("C:\\w\\a.sim"), "a.sim");
+  EXPECT_EQ(kv::FileNameOf("/tmp/x.y/b.sim"), "b.sim");
+  EXPECT_EQ(kv::FileNameOf("C:c.sim"), "c.sim");
+  EXPECT_EQ(kv::FileNameOf("d.sim"), "d.sim");
+  EXPECT_EQ(kv::FileNameOf("\x95\x5C.sim"), "\x95\x5C.sim");
+  EXPECT_EQ(kv::FileNameOf("w\\\x95\x5C\\\x95\x5C.sim"), "\x95\x5C.sim");
+}
+
 }  // namespace

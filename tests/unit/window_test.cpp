@@ -494,5 +494,34 @@ TEST_F(WindowTest, RunWritesTheDrawingHandsItOffAndKeepsCountingHandles) {
   EXPECT_EQ(f.Options().OutputName, base_ + "second.dxf");
 }
 
+TEST_F(WindowTest, AUtf8FileEndsWithTheCountOfReplacedCharacters) {
+  form_->FormCreate();
+  TKavrelF& f = *form_;
+  kvtest::WriteBytes(base_ + "utf8.sim", "\xEF\xBB\xBF" "A01,1,\xE6\x9D\xAD\xE2\x82\xAC,1.000,2.000,\r\n");  // 杭€
+  f.eSimaName.SetText(base_ + "utf8.sim");
+  ui_.Click("cOut");
+  f.outName.SetText(base_ + "utf8.dxf");
+  ui_.Click("bKavrel");
+  EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("シフトJISで表せない文字 1 個を「?」に置き換えました。")});
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].kind, MessageKind::Notice);
+  EXPECT_NE(Read(base_ + "utf8.dxf").find(Sjis("杭?")), std::string::npos);
+  EXPECT_EQ(f.StatusBar1.Text(), Sjis("終 了"));
+}
+
+TEST_F(WindowTest, ARunThatALineStopsSaysWhichLine) {
+  form_->FormCreate();
+  TKavrelF& f = *form_;
+  kvtest::WriteBytes(base_ + "bad.sim", "A00,\r\nA01,x,P1,1.000,2.000,\r\n");
+  f.eSimaName.SetText(base_ + "bad.sim");
+  ui_.Click("cOut");
+  f.outName.SetText(base_ + "bad.dxf");
+  ui_.Click("bKavrel");
+  EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("'x' は整数ではありません\r（bad.sim 2行目）")});
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].kind, MessageKind::Error);
+  EXPECT_FALSE(Exists(base_ + "bad.dxf"));
+}
+
 }  // namespace
 }  // namespace kv

@@ -1,0 +1,360 @@
+// Whole conversions of small SIMA files through the command line's run: what
+// the drawing holds (polyline vertex counts, arcs in millimetre drawings),
+// which files a run leaves beside the drawing, runs that stop and say where,
+// and SIMA files written in UTF-8.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestFiles.h"
+#include "shell/CommandLine.h"
+
+namespace {
+
+using kvtest::FileOf;
+
+// A PassHost that keeps the notices it is given.
+struct NoticeHost : kv::PassHost {
+  std::vector<std::string> notices;
+  void ShowMessage(const std::string& cp932Text) override { notices.push_back(cp932Text); }
+};
+
+struct Converted {
+  kv::RunResult result;
+  std::string dir;  // the folder of the input and the output, ending in '/'
+  std::string dxf;  // the drawing's bytes ("" when none was written)
+  std::vector<std::string> notices;
+};
+
+// Writes `sima` as `inputName` into a fresh folder (beside any `userFiles`)
+// and converts it to `outputName` there with `flags` and no settings file.
+Converted Convert(const std::string& sima, std::vector<std::string> flags,
+                  const std::string& inputName = "in.sim", const std::string& outputName = "out.dxf",
+                  const std::vector<std::pair<std::string, std::string>>& userFiles = {}) {
+  Converted c;
+  c.dir = kvtest::MakeTempDir("pass");
+  for (const auto& [name, bytes] : userFiles) kvtest::WriteBytes(c.dir + name, bytes);
+  kvtest::WriteBytes(c.dir + inputName, sima);
+  std::vector<std::string> words{"convert", c.dir + inputName, "-o", c.dir + outputName,
+                                 "--settings", c.dir + "absent.ini"};
+  words.insert(words.end(), flags.begin(), flags.end());
+  kv::ConvertRequest req;
+  std::string error;
+  EXPECT_EQ(kv::ParseCommandLine(words, req, error), kv::ParseOutcome::Convert) << error;
+  kv::HandleCounter handles;
+  kv::ConversionOptions opt;
+  NoticeHost host;
+  c.result = kv::RunConvert(req, handles, host, opt);
+  c.notices = host.notices;
+  kvtest::ReadBytes(c.dir + outputName, c.dxf);
+  return c;
+}
+
+// The drawing's lines (CR LF removed).
+std::vector<std::string> DxfLines(const std::string& dxf) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = dxf.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(dxf.substr(start, end - start));
+  return lines;
+}
+
+// The lines of the entity section, from its first entity to its end.
+std::vector<std::string> EntityLines(const std::string& dxf) {
+  std::vector<std::string> lines = DxfLines(dxf);
+  auto begin = std::find(lines.begin(), lines.end(), "ENTITIES");
+  if (begin == lines.end()) return {};
+  auto end = std::find(begin, lines.end(), "ENDSEC");
+  return std::vector<std::string>(begin + 1, end - 1);
+}
+
+// The values that follow `code` in the entity section, in file order.
+std::vector<std::string> ValuesOf(const std::string& dxf, const std::string& code) {
+  std::vector<std::string> lines = EntityLines(dxf), values;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2)
+    if (lines[i] == code) values.push_back(lines[i + 1]);
+  return values;
+}
+
+// --- The LWPOLYLINE's vertex count -----------------------------------------
+
+// The example's field data in short: a closed parcel of four, the road centre
+// line (an open line of seven), and a parcel with a vertex out of range and a
+// point record inside its block.
+const std::string kBlocks = FileOf({
+    "A01,1,P1,0.000,0.000,1.0", "A01,2,P2,0.000,10.000,1.0", "A01,3,P3,10.000,10.000,1.0",
+    "A01,4,P4,10.000,0.000,1.0",
+    "A01,21,C1,-5.000,-3.000,", "A01,22,C2,-5.000,2.000,", "A01,23,C3,-5.000,7.000,",
+    "A01,24,C4,-5.000,12.000,", "A01,25,C5,-4.000,17.000,", "A01,26,C6,-2.000,21.000,",
+    "A01,27,C7,1.000,24.000,",
+    "D00,1,1-1,1", "B01,1,P1", "B01,2,P2", "B01,3,P3", "B01,4,P4", "D99",
+    "D00,2,road,2", "B01,21,C1", "B01,22,C2", "B01,23,C3", "B01,24,C4", "B01,25,C5", "B01,26,C6",
+    "B01,27,C7", "D99",
+    "D00,3,3-1,1", "B01,1,P1", "B01,0,bad", "A01,9,P9,5.000,5.000,", "B01,2,P2", "B01,9,P9", "D99",
+});
+
+TEST(PolylineVertexCount, EachLwpolylineCarriesTheNumberOfItsVertices) {
+  for (const char* level : {"1", "2"}) {
+    Converted c = Convert(kBlocks, {"--group-level", level, "--lines", "2d"});
+    ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(ValuesOf(c.dxf, " 90"), (std::vector<std::string>{"4", "7", "3"})) << level;
+    // The point read inside the third block still stands where it always
+    // did: right after the polyline's first vertex.
+    std::vector<std::string> lines = EntityLines(c.dxf);
+    int polylines = 0;
+    size_t i = 0;
+    while (i + 1 < lines.size() && !(lines[i] == "  0" && lines[i + 1] == "LWPOLYLINE" && ++polylines == 3))
+      i += 2;
+    int verticesBeforeNextEntity = 0;
+    for (i += 2; i + 1 < lines.size() && lines[i] != "  0"; i += 2) verticesBeforeNextEntity += lines[i] == " 10";
+    EXPECT_EQ(verticesBeforeNextEntity, 1) << level;
+  }
+}
+
+// --- Drawings in millimetres -----------------------------------------------
+
+// The sample file with its coordinates and radii in millimetres: every
+// coordinate of the sample has three decimals, so dropping the '.' of an A01
+// X or Y and of a C01 radius multiplies it by 1000.
+std::string InMillimetres(const std::string& sima) {
+  std::string out;
+  size_t start = 0;
+  for (size_t end; (end = sima.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string line = sima.substr(start, end - start);
+    std::vector<std::string> fields;
+    for (size_t from = 0;;) {
+      size_t comma = line.find(',', from);
+      fields.push_back(line.substr(from, comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    auto scale = [](std::string& f) {
+      size_t dot = f.find('.');
+      EXPECT_TRUE(dot != std::string::npos && f.size() - dot == 4) << f;
+      f.erase(dot, 1);
+    };
+    if (fields[0] == "A01") scale(fields[3]), scale(fields[4]);
+    if (fields[0] == "C01") scale(fields[2]);
+    for (size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + fields[i];
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string Sample() {
+  std::string s;
+  EXPECT_TRUE(kvtest::ReadBytes(kvtest::SourceDir() + "/examples/sample.sim", s));
+  return s;
+}
+
+// The area texts written under the lot numbers ("...㎡").
+std::vector<std::string> AreaLabels(const std::string& dxf) {
+  std::vector<std::string> texts;
+  for (const std::string& t : ValuesOf(dxf, "  1"))
+    if (t.find("\x87\x75") != std::string::npos) texts.push_back(t);
+  return texts;
+}
+
+// A C01 radius is in the SIMA file's unit: it is scaled with the coordinates,
+// so the arc is the same in every pair of units (and no 2010 is reported).
+TEST(MillimetreDrawing, ArcRadiusScalesWithTheCoordinates) {
+  const std::string metres = FileOf({"A01,1,P1,0.000,0.000,", "A01,2,P2,10.000,0.000,",
+                                     "A01,3,P3,10.000,10.000,", "D00,1,1-1,1", "B01,1,P1",
+                                     "C01,0,-10.000", "B01,2,P2", "B01,3,P3", "C01,0,25.000", "D99"});
+  const std::string millimetres = FileOf({"A01,1,P1,0,0,", "A01,2,P2,10000,0,", "A01,3,P3,10000,10000,",
+                                          "D00,1,1-1,1", "B01,1,P1", "C01,0,-10000", "B01,2,P2",
+                                          "B01,3,P3", "C01,0,25000", "D99"});
+  const std::vector<std::string> bulges{"-0.26794919", "  0.14436891"};
+  struct Case {
+    const std::string* sima;
+    const char *in, *out;
+  } cases[] = {{&metres, "m", "m"}, {&metres, "m", "mm"}, {&millimetres, "mm", "m"}, {&millimetres, "mm", "mm"}};
+  for (const Case& k : cases) {
+    Converted c = Convert(*k.sima, {"--group-level", "0", "--input-unit", k.in, "--drawing-unit", k.out});
+    ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(ValuesOf(c.dxf, " 42"), bulges) << k.in << " -> " << k.out;
+    EXPECT_EQ(c.result.errorCount, 0) << k.in << " -> " << k.out;
+  }
+}
+
+// The area table and the area under the lot number are in square metres in
+// every pair of units: the sample drawn in millimetres, from metres or from
+// millimetres, gives the very table and labels of the sample in metres.
+TEST(MillimetreDrawing, AreaTableAndLabelsStayInSquareMetres) {
+  const std::vector<std::string> settings{"--settings", kvtest::SourceDir() + "/examples/sample.ini",
+                                          "--group-level", "0"};
+  auto run = [&](const std::string& sima, const char* in, const char* out, std::string& table) {
+    std::vector<std::string> flags = settings;
+    for (const char* f : {"--input-unit", in, "--drawing-unit", out}) flags.push_back(f);
+    Converted c = Convert(sima, flags);
+    EXPECT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(c.result.errorCount, 0) << in << " -> " << out;
+    EXPECT_TRUE(kvtest::ReadBytes(c.dir + "out面計表.txt", table));
+    return AreaLabels(c.dxf);
+  };
+  std::string metresTable;
+  const std::vector<std::string> metresLabels = run(Sample(), "m", "m", metresTable);
+  ASSERT_EQ(metresLabels.size(), 5u);
+  ASSERT_NE(metresTable.find(kvtest::Sjis("機械面積")), std::string::npos);
+  EXPECT_EQ(metresLabels[0], kvtest::Sjis("713.53㎡"));
+  struct Case {
+    std::string sima;
+    const char *in, *out;
+  } cases[] = {{Sample(), "m", "mm"}, {InMillimetres(Sample()), "mm", "mm"}};
+  for (const Case& k : cases) {
+    std::string table;
+    EXPECT_EQ(run(k.sima, k.in, k.out, table), metresLabels) << k.in << " -> " << k.out;
+    EXPECT_EQ(table, metresTable) << k.in << " -> " << k.out;
+  }
+}
+
+// --- The files of a run ----------------------------------------------------
+
+std::vector<std::string> Names(std::initializer_list<std::string> names) {
+  std::vector<std::string> v(names);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// File names as the system holds them here (UTF-8).
+const std::string kAreaTable = "out面計表.txt";
+const std::string kOnePoint = FileOf({"A01,1,P1,1.000,2.000,3.0"});
+
+// The entity body goes to a working file of the run's own, created where no
+// file is, and removed at the end: files that a user keeps beside the drawing
+// (also under the name the body once had, also the SIMA file itself) stay as
+// they were, and the run leaves only its drawing, lists, group record files
+// and area table.
+TEST(WorkingFiles, UserFilesStayAndTheBodyGoes) {
+  const std::string keep = "user's own drawing\r\n";
+  const std::vector<std::pair<std::string, std::string>> userFiles{
+      {"out1.dxf", keep}, {"out.dxf.body-1.tmp", keep}, {"out.dxf.part-1.tmp", keep}};
+  Converted c = Convert(kOnePoint, {"--group-level", "1"}, "in.sim", "out.dxf", userFiles);
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  for (const auto& [name, bytes] : userFiles) {
+    std::string now;
+    EXPECT_TRUE(kvtest::ReadBytes(c.dir + name, now)) << name;
+    EXPECT_EQ(now, bytes) << name;
+  }
+  EXPECT_EQ(kvtest::ListDir(c.dir),
+            Names({"in.sim", "out.dxf", "out.err", "out.war", "out.gr1", "out.gr2", kAreaTable,
+                   "out1.dxf", "out.dxf.body-1.tmp", "out.dxf.part-1.tmp"}));
+  EXPECT_NE(c.dxf.find("\r\nP1\r\n"), std::string::npos);
+}
+
+TEST(WorkingFiles, AnInputNamedLikeTheOldBodyIsReadWhole) {
+  Converted c = Convert(kOnePoint, {"--group-level", "0"}, "out1.dxf", "out.dxf");
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  std::string input;
+  kvtest::ReadBytes(c.dir + "out1.dxf", input);
+  EXPECT_EQ(input, kOnePoint);
+  EXPECT_NE(c.dxf.find("\r\nP1\r\n"), std::string::npos);
+}
+
+TEST(WorkingFiles, ARunThatStopsLeavesNoBody) {
+  Converted c = Convert(FileOf({"A01,1,P1,1.000,2.000,3.0", "D00,1,1-1,1", "B01,x,P1"}),
+                        {"--group-level", "1"});
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Stopped);
+  EXPECT_EQ(kvtest::ListDir(c.dir),
+            Names({"in.sim", "out.err", "out.war", "out.gr1", "out.gr2", kAreaTable}));
+}
+
+// --- Route data and runs that stop -----------------------------------------
+
+// A C01 inside an F00 block is route data (a radius first), never read; after
+// the route, arcs of parcels are read again.
+TEST(RouteBlocks, ArcRecordsInsideAreNotRead) {
+  Converted c = Convert(FileOf({"A01,1,P1,0.000,0.000,", "A01,2,P2,10.000,0.000,",
+                                "A01,3,P3,10.000,10.000,", "F00,1,route", "B01,1,P1",
+                                "C01,200.000,50.000,1,x", "B01,2,P2", "C01,-150.5,,", "F99",
+                                "D00,1,1-1,1", "B01,1,P1", "C01,0,-10.000", "B01,2,P2", "B01,3,P3",
+                                "D99"}),
+                        {"--group-level", "0"});
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  EXPECT_EQ(c.result.errorCount, 0);
+  EXPECT_EQ(ValuesOf(c.dxf, " 42"), std::vector<std::string>{"-0.26794919"});
+}
+
+// Every run that a SIMA line stops says where: the file's name without its
+// folder and the line's number, after a CR.
+TEST(StoppedRuns, SayWhichLineStoppedThem) {
+  struct Case {
+    std::vector<const char*> lines;
+    const char* message;  // UTF-8
+  } cases[] = {
+      {{"A01,1,P1,0.000,0.000,", "D00,1,1-1,1", "B01,1 ,P1"}, "'1 ' は整数ではありません\r（site.sim 3行目）"},
+      {{"A01,x,P1,0.000,0.000,"}, "'x' は整数ではありません\r（site.sim 1行目）"},
+      {{"", "", "C01,0,25m"}, "'25m' は浮動小数点数ではありません\r（site.sim 3行目）"},
+      {{"D00,1,1-1,1", "D99", "F00,a"}, "'a' は整数ではありません\r（site.sim 3行目）"},
+      {{"Z00,test", "D00,-,1-1,1"}, "'-' は整数ではありません\r（site.sim 2行目）"},
+  };
+  for (const Case& k : cases) {
+    std::string sima;
+    for (const char* l : k.lines) sima += kvtest::Sjis(l) + "\r\n";
+    Converted c = Convert(sima, {"--group-level", "0"}, "site.sim", "out.dxf");
+    EXPECT_EQ(c.result.kind, kv::RunResult::Kind::Stopped) << k.message;
+    EXPECT_EQ(c.result.message, kvtest::Sjis(k.message));
+    EXPECT_EQ(c.dxf, "");
+  }
+}
+
+// --- SIMA files in UTF-8 ----------------------------------------------------
+
+// The n-th text of the drawing (its " 1" values), "" when it has fewer.
+std::string TextAt(const std::string& dxf, size_t n) {
+  std::vector<std::string> texts = ValuesOf(dxf, "  1");
+  return n < texts.size() ? texts[n] : "";
+}
+
+std::string Utf8(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) s += std::string(l) + "\r\n";
+  return s;
+}
+
+// Characters that code page 932 lacks become '?', and the run says how many
+// at its end, after the notice of the lists when there is one.
+TEST(Utf8Sima, ReplacedCharactersAreCountedInTheEndNotice) {
+  const std::string replaced = kvtest::Sjis("シフトJISで表せない文字 2 個を「?」に置き換えました。");
+  Converted clean = Convert(Utf8({"A01,1,杭€1,1.000,2.000,", "A01,2,〜😀,3.000,4.000,"}), {"--group-level", "0"});
+  ASSERT_EQ(clean.result.kind, kv::RunResult::Kind::Written) << clean.result.message;
+  EXPECT_EQ(clean.notices, std::vector<std::string>{replaced});
+  EXPECT_EQ(TextAt(clean.dxf, 0), kvtest::Sjis("杭?1"));
+  EXPECT_EQ(TextAt(clean.dxf, 2), kvtest::Sjis("～?"));  // the WAVE DASH as 0x8160
+
+  Converted listed = Convert(Utf8({"\xEF\xBB\xBF" "A01,1,杭€1,1.000,2.000,", "X99,€,"}), {"--group-level", "0"});
+  ASSERT_EQ(listed.result.kind, kv::RunResult::Kind::Written) << listed.result.message;
+  EXPECT_EQ(listed.notices,
+            std::vector<std::string>{kvtest::Sjis("エラーが見つかっています。\rエラーリストでご確認ください。\r") + replaced});
+  std::string errors;
+  kvtest::ReadBytes(listed.dir + "out.err", errors);
+  EXPECT_EQ(errors, kvtest::Sjis("2007,2,非サポートX99,?,,\r\n"));
+}
+
+// --encoding: auto by default; cp932 reads the bytes as they are (a UTF-8
+// byte-order mark is then an unsupported record); utf-8 reads every file as
+// UTF-8; anything else is a usage error.
+TEST(Utf8Sima, EncodingOption) {
+  const std::string withMark = Utf8({"\xEF\xBB\xBF" "A01,1,杭1,1.000,2.000,"});
+  Converted autoRun = Convert(withMark, {"--group-level", "0"});
+  EXPECT_EQ(autoRun.result.errorCount, 0);
+  EXPECT_EQ(TextAt(autoRun.dxf, 0), kvtest::Sjis("杭1"));
+
+  Converted asCp932 = Convert(withMark, {"--group-level", "0", "--encoding", "cp932"});
+  EXPECT_EQ(asCp932.result.kind, kv::RunResult::Kind::Written);
+  EXPECT_EQ(asCp932.result.errorCount, 1);
+  EXPECT_TRUE(asCp932.notices.size() == 1 && asCp932.notices[0].find("?") == std::string::npos);
+
+  Converted asUtf8 = Convert(FileOf({"A01,1,杭1,1.000,2.000,"}), {"--group-level", "0", "--encoding", "utf-8"});
+  EXPECT_EQ(TextAt(asUtf8.dxf, 0), "?Y1");
+  EXPECT_EQ(asUtf8.notices, std::vector<std::string>{kvtest::Sjis("シフトJISで表せない文字 1 個を「?」に置き換えました。")});
+
+  for (const char* value : {"latin1", "UTF-8", ""}) {
+    kv::ConvertRequest req;
+    std::string error;
+    EXPECT_EQ(kv::ParseCommandLine({"convert", "a.sim", "--encoding", value}, req, error),
+              kv::ParseOutcome::UsageError);
+  }
+}
+
+}  // namespace
