@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the tests need, builds both targets and runs every test:
 # the unit tests and the drawing readers' check (ezdxf, LibreCAD) natively,
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the unit tests as Windows programs under Wine, then the Wine scripts in
 # tests/wine/.
 set -euo pipefail
@@ -46,6 +47,11 @@ step "build windows" bash scripts/build.sh windows
 if [ "$failed" -ne 0 ]; then finish; fi
 
 step "ctest native" ctest --preset native -j"$jobs"
+
+# The unit tests (golden runs and robustness run included) under the
+# sanitizers, every report fatal.
+step "build asan" bash scripts/build.sh asan
+step "ctest asan" ctest --preset asan
 
 # Everything below runs Windows programs under Wine in one throw-away prefix.
 source scripts/wine-env.sh
