@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kavrel needs that are not installed yet.
-# Usage: scripts/install-deps.sh [--native] [--all] [--readers] ...
+# Usage: scripts/install-deps.sh [--native] [--all] [--readers] [--fuzz] ...
 #   --native   compiler, CMake, Ninja, GoogleTest, Python: build and run natively
+#              (GCC brings its sanitizers: the preset "asan")
 #   --all      --native plus the Windows cross compiler, Wine, a virtual display,
 #              Japanese fonts and ezdxf: everything the tests need
 #   --readers  the DXF readers used to check drawings: LibreCAD and poppler-utils
+#   --fuzz     clang with libFuzzer (-fsanitize=fuzzer) and llvm-symbolizer for
+#              readable sanitizer reports: the preset "fuzz"
 # With no argument, --native. Runs as root (or through sudo when not root).
 set -euo pipefail
 
 native=(cmake ninja-build g++ make googletest python3)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic python3-ezdxf)
 readers=(librecad poppler-utils)
+fuzz=(clang libclang-rt-dev llvm)
 
 wanted=()
 [ $# -eq 0 ] && set -- --native
@@ -19,8 +23,9 @@ for arg in "$@"; do
     --native)  wanted+=("${native[@]}") ;;
     --all)     wanted+=("${native[@]}" "${windows[@]}") ;;
     --readers) wanted+=("${readers[@]}") ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "install-deps.sh: unknown argument '$arg' (use --native, --all or --readers)" >&2; exit 2 ;;
+    --fuzz)    wanted+=("${native[@]}" "${fuzz[@]}") ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "install-deps.sh: unknown argument '$arg' (use --native, --all, --readers or --fuzz)" >&2; exit 2 ;;
   esac
 done
 
