@@ -312,7 +312,7 @@ void Judge(const std::vector<kvcheck::Problem>& problems, const FuzzCase& c, con
     return;
   }
   char head[96];
-  std::snprintf(head, sizeof head, "options %02X, settings %02X, allocation %ld; ", c.flags, c.toggles,
+  std::snprintf(head, sizeof head, "(options %02X, settings %02X, allocation %ld)\n", c.flags, c.toggles,
                 c.failAllocation);
   Finding(what, head + kvcheck::Describe(open) + (open.size() < problems.size() ? "(and known faults)\n" : ""));
 }
@@ -342,16 +342,11 @@ void CapFiles() {
   if (!done) Finding("cannot cap the file size", "");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CapFiles();
-  const std::string& dir = kvfuzz::WorkFolder();
-  const FuzzCase c = Decode(data, size);
-  const std::string settings = SettingsFile(c);
-  const Causes causes = ScanSima(c.sima);
-  const bool seedCollides = SeedCollides(settings, causes.lines);
-
+// Writes the inputs and the older drawing into `dir` and runs the conversion
+// as the command line does, the chosen allocation made to fail; what escapes
+// the run goes into `problems`.
+kv::RunResult Convert(const FuzzCase& c, const std::string& settings, const std::string& dir,
+                      std::vector<kvcheck::Problem>& problems) {
   kvfuzz::EmptyFolder(dir);
   kvfuzz::WriteBytes(dir + "in.sim", c.sima);
   kvfuzz::WriteBytes(dir + "settings.ini", settings);
@@ -363,24 +358,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Finding("the harness's command line is refused", error);
 
   kv::RunResult r;
-  std::vector<kvcheck::Problem> problems;
-  {
-    kv::HandleCounter handles;
-    kv::ConversionOptions opt;
-    kv::PassHost host;
-    gAllocFailed = false;
-    gAllocsLeft = c.failAllocation ? c.failAllocation : -1;
-    try {
-      r = kv::RunConvert(req, handles, host, opt);
-    } catch (const std::bad_alloc&) {
-      problems.push_back({"bad-alloc", "std::bad_alloc left the run"});
-      r.kind = kv::RunResult::Kind::Stopped;
-    } catch (const std::exception& e) {
-      problems.push_back({"exception", std::string("an exception left the run: ") + e.what()});
-      r.kind = kv::RunResult::Kind::Stopped;
-    }
-    gAllocsLeft = -1;
+  kv::HandleCounter handles;
+  kv::ConversionOptions opt;
+  kv::PassHost host;
+  gAllocFailed = false;
+  gAllocsLeft = c.failAllocation ? c.failAllocation : -1;
+  try {
+    r = kv::RunConvert(req, handles, host, opt);
+  } catch (const std::bad_alloc&) {
+    problems.push_back({"bad-alloc", "std::bad_alloc left the run"});
+    r.kind = kv::RunResult::Kind::Stopped;
+  } catch (const std::exception& e) {
+    problems.push_back({"exception", std::string("an exception left the run: ") + e.what()});
+    r.kind = kv::RunResult::Kind::Stopped;
   }
+  gAllocsLeft = -1;
+  return r;
+}
+
+// Runs of every kind once, before the first input, so that what the program
+// keeps between runs (tables that grow, buffers kept) is in place: a failing
+// allocation then falls on the same one whatever ran before, and an input
+// replays alone as it ran among others. Their results are not checked.
+void WarmUp(const std::string& dir) {
+  const std::string sima =
+      "A01,1,P1,0.000,0.000,1.0\r\nA01,2,P2,10.000,0.000,2.0\r\nA01,3,P3,10.000,10.000,3.0\r\n"
+      "A01,999999,P4,0.000,10.000,4.0\r\nD00,1,1-1,1\r\nB01,1,P1\r\nB01,2,P2\r\nC01,0,8.0\r\n"
+      "B01,3,P3\r\nB01,999999,P4\r\nD99\r\nD00,2,L1,2\r\nB01,1\r\nB01,3\r\nD99\r\nX99\r\n";
+  for (uint8_t flags : {0x00, 0x02, 0x06}) {
+    FuzzCase c;
+    c.flags = flags;
+    c.toggles = 0xFF;
+    c.sima = sima;
+    std::vector<kvcheck::Problem> ignored;
+    Convert(c, SettingsFile(c), dir, ignored);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CapFiles();
+  const std::string& dir = kvfuzz::WorkFolder();
+  static const bool warm = (WarmUp(dir), true);
+  (void)warm;
+  const FuzzCase c = Decode(data, size);
+  const std::string settings = SettingsFile(c);
+  const Causes causes = ScanSima(c.sima);
+  const bool seedCollides = SeedCollides(settings, causes.lines);
+
+  std::vector<kvcheck::Problem> problems;
+  const kv::RunResult r = Convert(c, settings, dir, problems);
   Judge(problems, c, causes, seedCollides, "the run threw");
   problems.clear();
 

@@ -55,7 +55,7 @@ case "$kind" in
     done
     ;;
   large)
-    # A D00 line of 500,000 keys (1 MB), and a parcel of 200,000 vertices
+    # A D00 line of 1,000,000 keys (2 MB), and a parcel of 200,000 vertices
     # (past the capacities of the outline and the area lists); group level 0,
     # 2D lines.
     python3 - "$out" <<'PY'
@@ -63,7 +63,7 @@ import sys
 out = sys.argv[1]
 head = bytes([0, 0, 0, 0]) + b"@SIMA@\n"
 with open(out + "/long-d00-line", "wb") as f:
-    f.write(head + b"A01,1,P1,0.0,0.0,0.0\r\nD00,1," + b"k," * 500000 + b"1\r\nB01,1,P1\r\nD99\r\n")
+    f.write(head + b"A01,1,P1,0.0,0.0,0.0\r\nD00,1," + b"k," * 1000000 + b"1\r\nB01,1,P1\r\nD99\r\n")
 with open(out + "/long-parcel", "wb") as f:
     f.write(head + b"A01,1,P1,0.0,0.0,0.0\r\nA01,2,P2,1.0,0.0,0.0\r\nD00,1,1-1,1\r\n"
             + b"B01,1,P1\r\nB01,2,P2\r\n" * 100000 + b"D99\r\n")

@@ -47,23 +47,40 @@ options=(-dict="$root/tests/fuzz/kavrel.dict" -max_len=$max_len -timeout=20 -rss
          -artifact_prefix="$findings/$harness-")
 
 failed() {
-  echo "run.sh: $1; the input is kept in $findings/ (replay: $bin FILE)" >&2
-  ls -t "$findings" | head -3 | sed "s|^|  $findings/|" >&2
+  echo "run.sh: $harness: $1" >&2
   exit 1
 }
 
-echo "run.sh: replaying the seeds and the reproducers of $harness"
-"$bin" "${options[@]}" -runs=0 "$work/seeds" "$work/repro" || failed "a seed or a reproducer fails"
+# replay FILE...: runs each input once; prints what each failing one broke.
+replay() {
+  local bad=0 f
+  for f in "$@"; do
+    if ! "$bin" "${options[@]}" "$f" >"$work/replay.log" 2>&1; then
+      bad=$((bad + 1))
+      echo "  FAIL $(basename "$f"):"
+      # The harness's report up to its blank line, or the sanitizer's summary.
+      awk '/^kavrel fuzz:/ { on = 1 } on && /^$/ { on = 0 } on || /runtime error:|^SUMMARY:/' \
+        "$work/replay.log" | head -12 | sed 's/^/      /'
+    fi
+  done
+  return "$bad"
+}
 
+echo "run.sh: replaying the seeds and the reproducers of $harness"
+shopt -s nullglob
+bad=0
+replay "$work/seeds"/* "$work/repro"/* || bad=$((bad + $?))
 if [ "$harness" = run ]; then
   echo "run.sh: replaying the large inputs (each within 20 seconds)"
   bash "$root/tests/fuzz/make_seeds.sh" large "$work/large"
-  for f in "$work/large"/*; do
-    "$bin" "${options[@]}" "$f" || failed "the large input $(basename "$f") fails"
-  done
+  replay "$work/large"/* || bad=$((bad + $?))
 fi
+[ "$bad" -eq 0 ] || failed "$bad of the inputs replayed fail"
 
 echo "run.sh: fuzzing $harness for $seconds seconds"
-"$bin" "${options[@]}" -print_final_stats=1 -max_total_time="$seconds" "$@" "$corpus" "$work/seeds" "$work/repro" ||
-  failed "fuzzing found a fault"
+if ! "$bin" "${options[@]}" -print_final_stats=1 -max_total_time="$seconds" "$@" \
+     "$corpus" "$work/seeds" "$work/repro"; then
+  ls -t "$findings" | head -1 | sed "s|^|run.sh: the input is kept in $findings/|" >&2
+  failed "fuzzing found a fault (replay: $bin FILE)"
+fi
 echo "run.sh: $harness: nothing found in $seconds seconds"
