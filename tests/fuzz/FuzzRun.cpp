@@ -178,6 +178,7 @@ struct Causes {
   bool recordsAfterBlockEnd = false;  // B01 or D99 after a D99, before D00/F00
   long lines = 0;
   long blocks = 0;  // D00 records
+  bool badAllocEscaped = false;  // set after the run
 };
 
 // Follows the record codes as the reader splits lines. A polyline may be open
@@ -292,7 +293,9 @@ std::string KnownFault(const std::string& kind, const Causes& causes, bool seedC
   if (seedCollides && (kind == "handle" || kind == "handseed" || kind == "pointer" || kind == "group-member" ||
                        kind == "group-dictionary"))
     return "handle-seed";
-  if (kind == "bad-alloc") return "out-of-memory";
+  // A bad_alloc that left the run, and a drawing replaced by a run that did
+  // not end (the allocation failed after the drawing was renamed into place).
+  if (kind == "bad-alloc" || (kind == "old-drawing" && causes.badAllocEscaped)) return "out-of-memory";
   return "";
 }
 
@@ -404,13 +407,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)warm;
   const FuzzCase c = Decode(data, size);
   const std::string settings = SettingsFile(c);
-  const Causes causes = ScanSima(c.sima);
+  Causes causes = ScanSima(c.sima);
   const bool seedCollides = SeedCollides(settings, causes.lines);
 
   std::vector<kvcheck::Problem> problems;
   const kv::RunResult r = Convert(c, settings, dir, problems);
-  Judge(problems, c, causes, seedCollides, "the run threw");
-  problems.clear();
+  causes.badAllocEscaped = !problems.empty() && problems.front().kind == "bad-alloc";
 
   // Inputs untouched.
   std::string bytes;
