@@ -293,9 +293,11 @@ std::string KnownFault(const std::string& kind, const Causes& causes, bool seedC
   if (seedCollides && (kind == "handle" || kind == "handseed" || kind == "pointer" || kind == "group-member" ||
                        kind == "group-dictionary"))
     return "handle-seed";
-  // A bad_alloc that left the run, and a drawing replaced by a run that did
-  // not end (the allocation failed after the drawing was renamed into place).
-  if (kind == "bad-alloc" || (kind == "old-drawing" && causes.badAllocEscaped)) return "out-of-memory";
+  // A bad_alloc that left the run, and what it left behind: a drawing
+  // replaced by a run that did not end (the allocation failed after the
+  // rename), a temporary drawing (it failed in the rename).
+  if (kind == "bad-alloc" || ((kind == "old-drawing" || kind == "leftover-file") && causes.badAllocEscaped))
+    return "out-of-memory";
   return "";
 }
 
