@@ -43,8 +43,8 @@ case "$harness" in
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-options=(-dict="$root/tests/fuzz/kavrel.dict" -max_len=$max_len -timeout=20 -rss_limit_mb=2048
-         -artifact_prefix="$findings/$harness-")
+# -max_len only for the fuzzing: a replayed input longer than it would be cut.
+options=(-timeout=20 -rss_limit_mb=2048 -artifact_prefix="$findings/$harness-")
 
 failed() {
   echo "run.sh: $harness: $1" >&2
@@ -78,7 +78,8 @@ fi
 [ "$bad" -eq 0 ] || failed "$bad of the inputs replayed fail"
 
 echo "run.sh: fuzzing $harness for $seconds seconds"
-if ! "$bin" "${options[@]}" -print_final_stats=1 -max_total_time="$seconds" "$@" \
+if ! "$bin" "${options[@]}" -dict="$root/tests/fuzz/kavrel.dict" -max_len=$max_len -print_final_stats=1 \
+     -max_total_time="$seconds" "$@" \
      "$corpus" "$work/seeds" "$work/repro"; then
   ls -t "$findings" | head -1 | sed "s|^|run.sh: the input is kept in $findings/|" >&2
   failed "fuzzing found a fault (replay: $bin FILE)"
