@@ -15,7 +15,9 @@ namespace kvfuzz {
 
 const std::string& WorkFolder() {
   static const std::string folder = [] {
-    std::string base = fs::is_directory("/dev/shm") && access("/dev/shm", W_OK) == 0
+    const char* given = std::getenv("KAVREL_FUZZ_WORK");
+    std::string base = given && *given ? given
+                       : fs::is_directory("/dev/shm") && access("/dev/shm", W_OK) == 0
                            ? "/dev/shm"
                            : fs::temp_directory_path().string();
     std::string pattern = base + "/kavrel-fuzz-XXXXXX";

@@ -7,8 +7,9 @@
 
 namespace kvfuzz {
 
-// A fresh folder for this process (under /dev/shm when it exists, else the
-// temporary folder), ending in '/'; removed when the process exits normally.
+// A fresh folder for this process (under $KAVREL_FUZZ_WORK, else /dev/shm
+// when it exists, else the temporary folder), ending in '/'; removed when the
+// process exits normally (a finding leaves it: run.sh removes its base).
 const std::string& WorkFolder();
 
 bool ReadBytes(const std::string& path, std::string& out);

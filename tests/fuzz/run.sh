@@ -27,7 +27,14 @@ if [ ! -x "$bin" ]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" ${KAVREL_FUZZ_WORK:+"$KAVREL_FUZZ_WORK"}' EXIT
+# The harnesses' own folders (one per process, left behind by a finding).
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  KAVREL_FUZZ_WORK=$(mktemp -d -p /dev/shm kavrel-fuzz-run.XXXXXX)
+else
+  KAVREL_FUZZ_WORK=$work
+fi
+export KAVREL_FUZZ_WORK
 bash "$root/tests/fuzz/make_seeds.sh" "$harness" "$work/seeds"
 repro=$root/tests/fuzz/repro/$harness
 mkdir -p "$work/repro"
