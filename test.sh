@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs everything the tests need, builds both targets and runs every test:
 # the unit tests and the drawing readers' check (ezdxf, GDAL/OGR, LibreCAD) natively,
-# the unit tests as Windows programs under Wine, then the Wine scripts in
-# tests/wine/; last it builds the release packages (scripts/package.sh) and
-# tests them (tests/package/run.sh).
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# each libFuzzer harness of tests/fuzz/ for about a minute, the unit tests as
+# Windows programs under Wine, then the Wine scripts in tests/wine/; last it
+# builds the release packages (scripts/package.sh) and tests them
+# (tests/package/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
-bash scripts/install-deps.sh --all --readers --package
+bash scripts/install-deps.sh --all --readers --package --fuzz
 
 # Results, one line per step, printed at the end.
 summary=()
@@ -47,6 +49,19 @@ step "build windows" bash scripts/build.sh windows
 if [ "$failed" -ne 0 ]; then finish; fi
 
 step "ctest native" ctest --preset native -j"$jobs"
+
+# The unit tests (golden runs and robustness run included) under the
+# sanitizers, every report fatal.
+step "build asan" bash scripts/build.sh asan
+step "ctest asan" ctest --preset asan
+
+# Each harness replays its seeds and kept reproducers, then fuzzes for
+# KAVREL_FUZZ_SECONDS (60): a crash, a sanitizer report or a broken rule of the
+# structural check fails the step (docs/fuzzing.md).
+fuzz_seconds=${KAVREL_FUZZ_SECONDS:-60}
+step "build fuzz" bash scripts/build.sh fuzz
+step "fuzz: whole run" bash tests/fuzz/run.sh run "$fuzz_seconds"
+step "fuzz: settings" bash tests/fuzz/run.sh settings "$fuzz_seconds"
 
 # Everything below runs Windows programs under Wine in one throw-away prefix.
 source scripts/wine-env.sh

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kavrel needs that are not installed yet.
-# Usage: scripts/install-deps.sh [--native] [--all] [--readers] [--package] ...
+# Usage: scripts/install-deps.sh [--native] [--all] [--readers] [--package] [--fuzz] ...
 #   --native   compiler, CMake, Ninja, GoogleTest, Python: build and run natively
+#              (GCC brings its sanitizers: the preset "asan")
 #   --all      --native plus the Windows cross compiler, Wine, a virtual display,
 #              Japanese fonts, ezdxf and the locale sources (a Japanese locale
 #              for Wine): everything the tests need
@@ -9,6 +10,8 @@
 #              and GDAL/OGR (gdal-bin)
 #   --package  what scripts/package.sh needs besides --all: NSIS, Markdown,
 #              WeasyPrint, Matplotlib, dpkg-dev (installed without recommends)
+#   --fuzz     clang with libFuzzer (-fsanitize=fuzzer) and llvm-symbolizer for
+#              readable sanitizer reports: the preset "fuzz"
 # With no argument, --native. Runs as root (or through sudo when not root).
 set -euo pipefail
 
@@ -17,6 +20,7 @@ windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic 
 readers=(librecad poppler-utils gdal-bin)
 package=(nsis python3-markdown weasyprint python3-matplotlib python3-pil python3-numpy python3-ezdxf
          fonts-ipafont-gothic poppler-utils dpkg-dev)
+fuzz=(clang libclang-rt-dev llvm)
 
 wanted=()
 wanted_norec=()
@@ -27,8 +31,9 @@ for arg in "$@"; do
     --all)     wanted+=("${native[@]}" "${windows[@]}") ;;
     --readers) wanted+=("${readers[@]}") ;;
     --package) wanted_norec+=("${package[@]}") ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "install-deps.sh: unknown argument '$arg' (use --native, --all, --readers or --package)" >&2; exit 2 ;;
+    --fuzz)    wanted+=("${native[@]}" "${fuzz[@]}") ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "install-deps.sh: unknown argument '$arg' (use --native, --all, --readers, --package or --fuzz)" >&2; exit 2 ;;
   esac
 done
 

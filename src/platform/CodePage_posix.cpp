@@ -6,9 +6,11 @@
 namespace kv {
 
 static bool Convert(const char* to, const char* from, const std::string& in, std::string& out) {
+  // Sized before the converter opens: nothing between iconv_open and
+  // iconv_close may throw, or the converter leaks.
+  out.assign(in.size() * 2 + 8, '\0');
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  out.assign(in.size() * 2 + 8, '\0');
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();
   char* dst = out.data();
