@@ -72,7 +72,6 @@ class Pass {
         host_(host),
         form_(ChoosePolylineForm(lines2D, opt.GroupLevel1)),
         target_{opt, handles, body_, groups1_, groups2_},
-        heldTarget_{opt, handles, polyline_.text, groups1_, groups2_},
         table_(ThePointTable()) {}
   // The entity body is a working file of the run: it goes when the run ends,
   // whether the drawing was written or the run stopped.
@@ -94,9 +93,6 @@ class Pass {
   // Applies the pending arc to the segment from the previous vertex to `end`.
   void ApplyArc(const Vertex& end, bool closing);
   void Finish();
-  // Points read while a polyline is held are written after its lines so far,
-  // where they have always stood in the body.
-  DrawTarget& PointTarget() { return polyline_.open ? heldTarget_ : target_; }
 
   const std::string& out_;
   const ConversionOptions& opt_;
@@ -106,8 +102,11 @@ class Pass {
   LineWriter body_, groups1_, groups2_;
   bool bodyCreated_ = false;
   HeldPolyline polyline_;
+  // Every entity goes into the body. A polyline is held until it closes, so
+  // the entities of points read while a block is open stand before it: a
+  // polyline is never interrupted. Handles and group records are given out
+  // in the order of the lines read all the same.
   DrawTarget target_;
-  DrawTarget heldTarget_;
   PointTable& table_;
   DrawingExtents extents_;
   Parcel parcel_;
@@ -220,8 +219,8 @@ void Pass::OnPoint(std::string& rest) {
   WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
 
-  if (opt_.DrawPointNames) WriteNameLabel(PointTarget(), name, x, y, z, number);
-  if (opt_.DrawPoints) WritePointMarker(PointTarget(), xText, yText, zText, number);
+  if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
+  if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
 
   SurveyPoint& p = table_.At(number);
   p.status = 1;
@@ -235,7 +234,7 @@ void Pass::OnPoint(std::string& rest) {
   p.decimalsY = decY;
   p.SetZText(zText);
 
-  if (opt_.DrawZ) WriteHeightLabel(PointTarget(), zText, x, y, z, number);
+  if (opt_.DrawZ) WriteHeightLabel(target_, zText, x, y, z, number);
 }
 
 void Pass::OnVertex(std::string& rest) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "DrawingCheck.h"
 #include "TestFiles.h"
 #include "shell/CommandLine.h"
 
@@ -98,16 +99,48 @@ TEST(PolylineVertexCount, EachLwpolylineCarriesTheNumberOfItsVertices) {
     Converted c = Convert(kBlocks, {"--group-level", level, "--lines", "2d"});
     ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
     EXPECT_EQ(ValuesOf(c.dxf, " 90"), (std::vector<std::string>{"4", "7", "3"})) << level;
-    // The point read inside the third block still stands where it always
-    // did: right after the polyline's first vertex.
-    std::vector<std::string> lines = EntityLines(c.dxf);
-    int polylines = 0;
-    size_t i = 0;
-    while (i + 1 < lines.size() && !(lines[i] == "  0" && lines[i + 1] == "LWPOLYLINE" && ++polylines == 3))
-      i += 2;
-    int verticesBeforeNextEntity = 0;
-    for (i += 2; i + 1 < lines.size() && lines[i] != "  0"; i += 2) verticesBeforeNextEntity += lines[i] == " 10";
-    EXPECT_EQ(verticesBeforeNextEntity, 1) << level;
+  }
+}
+
+// --- Points read inside a block ---------------------------------------------
+
+// The entity types of the entity section, in file order.
+std::vector<std::string> EntityTypes(const std::string& dxf) {
+  std::vector<std::string> lines = EntityLines(dxf), types;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2)
+    if (lines[i] == "  0") types.push_back(lines[i + 1]);
+  return types;
+}
+
+// A point read while a block is open is written before that block's polyline,
+// which is never interrupted: in every form of the polyline the drawing reads
+// back whole, and the third block's polyline follows the point's entities.
+TEST(PointsInsideBlocks, GoBeforeTheBlocksPolyline) {
+  struct Mode {
+    const char *level, *lines, *polyline;
+    std::vector<std::string> thirdBlock;  // the entities from the point's name label on
+  } modes[] = {
+      {"0", "2d", "POLYLINE", {"TEXT", "CIRCLE", "TEXT", "POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}},
+      {"0", "3d", "POLYLINE", {"TEXT", "CIRCLE", "TEXT", "POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}},
+      {"1", "2d", "LWPOLYLINE", {"TEXT", "CIRCLE", "TEXT", "LWPOLYLINE"}},
+      {"1", "3d", "POLYLINE", {"TEXT", "CIRCLE", "TEXT", "POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}},
+      {"2", "2d", "LWPOLYLINE", {"TEXT", "CIRCLE", "TEXT", "LWPOLYLINE"}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(std::string(m.level) + " " + m.lines);
+    Converted c = Convert(kBlocks, {"--group-level", m.level, "--lines", m.lines});
+    ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(c.dxf)), "");
+    std::vector<std::string> types = EntityTypes(c.dxf);
+    // The third block's polyline is the last one; the point's three entities
+    // stand right before it, and nothing but lot labels follows it.
+    auto last = std::find(types.rbegin(), types.rend(), m.polyline);
+    ASSERT_NE(last, types.rend());
+    size_t at = static_cast<size_t>(types.rend() - last) - 1;
+    ASSERT_GE(at, 3u);
+    std::vector<std::string> from(types.begin() + static_cast<std::ptrdiff_t>(at - 3), types.end());
+    while (!from.empty() && from.back() == "TEXT") from.pop_back();  // the lot labels
+    EXPECT_EQ(from, m.thirdBlock);
   }
 }
 
