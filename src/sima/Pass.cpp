@@ -54,6 +54,9 @@ struct Parcel {
   int32_t number = 0;
   std::string key;
   int vertexCount = 0;
+  // Set by D99, cleared by D00 and F00: the B01 and C01 records after a
+  // block's end feed nothing, and a D99 there draws nothing.
+  bool ended = false;
   bool hasFirst = false;  // the block's first in-range vertex was read
   Vertex first, previous;
   bool arcPending = false;
@@ -89,6 +92,7 @@ class Pass {
   void OnBlockHeader();
   void OnF00(std::string& rest);
   void OnBlockEnd();
+  void DrawBlockEnd();
   void EndOpenPolyline();
   // Applies the pending arc to the segment from the previous vertex to `end`.
   void ApplyArc(const Vertex& end, bool closing);
@@ -261,7 +265,7 @@ void Pass::OnVertex(std::string& rest) {
   int16_t remembered = p.status;
   p.status = 2;
 
-  if (b.kind == 1 || b.kind == 2) {
+  if ((b.kind == 1 || b.kind == 2) && !b.ended) {
     bool isFirst = !b.hasFirst;
     if (isFirst) {
       b.hasFirst = true;
@@ -331,6 +335,7 @@ void Pass::OnBlockHeader() {
   parcel_.key = h.key;
   parcel_.kind = h.type;
   parcel_.vertexCount = 0;
+  parcel_.ended = false;
   parcel_.hasFirst = false;
   ResetOutline();
   ResetParcelArea();
@@ -341,22 +346,14 @@ void Pass::OnF00(std::string& rest) {
   EndOpenPolyline();
   parcel_.kind = 13;
   parcel_.vertexCount = 0;
+  parcel_.ended = false;
   parcel_.hasFirst = false;
 }
 
-void Pass::OnBlockEnd() {
+// The end of the block being read: the close of its polyline, its lot
+// labels and its area section.
+void Pass::DrawBlockEnd() {
   Parcel& b = parcel_;
-  if (b.vertexCount == 0) {
-    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
-                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
-  }
-  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
-  if (b.vertexCount == 1) {
-    if (opt_.DrawParcelLines) EndOpenPolyline();
-    return;
-  }
-  if (b.vertexCount < 2) return;
-
   if (b.arcPending && opt_.DrawParcelLines && polyline_.open && b.hasFirst) ApplyArc(b.first, true);
   if (opt_.DrawParcelLines) EndOpenPolyline();
 
@@ -387,6 +384,25 @@ void Pass::OnBlockEnd() {
       WriteLotLabel(target_, area, b.anchorX, b.anchorY - opt_.AreaGap, LabelPlacement::Area);
     }
   }
+}
+
+void Pass::OnBlockEnd() {
+  Parcel& b = parcel_;
+  if (b.vertexCount == 0) {
+    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
+  }
+  // A D99 after the block's own, before the next D00 or F00, draws nothing
+  // and computes no area; its list messages (2004, 2006, 2012) stay.
+  const bool open = !b.ended;
+  b.ended = true;
+  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
+  if (b.vertexCount == 1) {
+    if (opt_.DrawParcelLines) EndOpenPolyline();
+    return;
+  }
+  if (b.vertexCount < 2) return;
+  if (open) DrawBlockEnd();
   if (b.key.empty()) {
     ReportError(lists_, 2006, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
                 Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");

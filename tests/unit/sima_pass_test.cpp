@@ -241,6 +241,33 @@ TEST(MillimetreDrawing, AreaTableAndLabelsStayInSquareMetres) {
   }
 }
 
+// --- Records after a block's end ---------------------------------------------
+
+// A block ends at its D99: the B01, C01 and D99 records that follow it, up to
+// the next D00 or F00, add no vertex to its polyline, outline or area lists,
+// and a D99 outside an open block draws nothing and computes no area section.
+// Their list messages stay (here 2005 and 2015 for the vertices).
+TEST(RecordsAfterBlockEnd, AddNothingToTheEndedBlock) {
+  std::string sima = FileOf({"A01,1,P1,0.000,0.000,", "A01,2,P2,0.000,10.000,", "A01,3,P3,10.000,10.000,",
+                             "D00,1,1-1,1", "B01,1,P1", "B01,2,P2", "B01,3,P3", "D99"});
+  for (int i = 0; i < 200; ++i) sima += FileOf({"B01,2,P2", "C01,0,5.000", "B01,9,P9", "B01,0,bad", "D99"});
+  const std::vector<std::string> flags{"--settings", kvtest::SourceDir() + "/examples/sample.ini",
+                                       "--group-level", "1", "--lines", "2d"};
+  Converted c = Convert(sima, flags);
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(c.dxf)), "");
+  EXPECT_EQ(ValuesOf(c.dxf, " 90"), std::vector<std::string>{"3"});
+  EXPECT_EQ(AreaLabels(c.dxf), std::vector<std::string>{kvtest::Sjis("50.00㎡")});
+  std::string table;
+  ASSERT_TRUE(kvtest::ReadBytes(c.dir + "out面計表.txt", table));
+  size_t sections = 0;
+  for (size_t at = 0; (at = table.find(kvtest::Sjis("地番   [ 1-1 ]"), at)) != std::string::npos; ++at) ++sections;
+  EXPECT_EQ(sections, 1u);
+  EXPECT_LT(table.size(), 4096u);
+  // 2015 for every out-of-range vertex; 2005 once (the point then counts as used).
+  EXPECT_EQ(c.result.errorCount, 201);
+}
+
 // --- The files of a run ----------------------------------------------------
 
 std::vector<std::string> Names(std::initializer_list<std::string> names) {
