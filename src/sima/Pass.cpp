@@ -459,13 +459,16 @@ ParcelHeader SplitParcelHeader(const std::string& line) {
   ParseStrictInt(SplitField(rest));
   const std::string afterNumber = rest;
 
+  // Every field up to the last ',' joins the key (empty ones before the
+  // first non-empty one dropped); the text after it is the type.
   std::string key;
-  size_t comma;
-  while ((comma = rest.find(',')) != std::string::npos) {
+  size_t from = 0, comma;
+  while ((comma = rest.find(',', from)) != std::string::npos) {
     if (!key.empty()) key += ',';
-    key.append(rest, 0, comma);
-    rest.erase(0, comma + 1);
+    key.append(rest, from, comma - from);
+    from = comma + 1;
   }
+  rest.erase(0, from);
   if (rest.empty()) {
     rest = afterNumber;
     key = SplitField(rest);

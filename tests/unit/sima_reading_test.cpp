@@ -62,6 +62,8 @@ TEST(ParcelHeader, SplitAndRecover) {
       {"D00,1,123-4", "123-4", 2, true},  // no type field at all
       {"D00,1,,x", "", 1, true},          // the only ',' comes first
       {"D00,1", "", 2, true},
+      {"D00,1,,A,,B,,1", "A,,B,", 1, false},  // empty fields before the first one dropped
+      {"D00,1,,,2", "", 2, false},
   };
   for (const Case& c : cases) {
     kv::ParcelHeader h = kv::SplitParcelHeader(c.line);
