@@ -28,7 +28,8 @@ struct Converted {
 };
 
 // Writes `sima` as `inputName` into a fresh folder (beside any `userFiles`)
-// and converts it to `outputName` there with `flags` and no settings file.
+// and converts it to `outputName` there with `flags`, with the user file
+// "settings.ini" as the settings when there is one (else no settings file).
 Converted Convert(const std::string& sima, std::vector<std::string> flags,
                   const std::string& inputName = "in.sim", const std::string& outputName = "out.dxf",
                   const std::vector<std::pair<std::string, std::string>>& userFiles = {}) {
@@ -36,8 +37,11 @@ Converted Convert(const std::string& sima, std::vector<std::string> flags,
   c.dir = kvtest::MakeTempDir("pass");
   for (const auto& [name, bytes] : userFiles) kvtest::WriteBytes(c.dir + name, bytes);
   kvtest::WriteBytes(c.dir + inputName, sima);
+  std::string settings = c.dir + "absent.ini";
+  for (const auto& f : userFiles)
+    if (f.first == "settings.ini") settings = c.dir + f.first;
   std::vector<std::string> words{"convert", c.dir + inputName, "-o", c.dir + outputName,
-                                 "--settings", c.dir + "absent.ini"};
+                                 "--settings", settings};
   words.insert(words.end(), flags.begin(), flags.end());
   kv::ConvertRequest req;
   std::string error;
@@ -141,6 +145,35 @@ TEST(PointsInsideBlocks, GoBeforeTheBlocksPolyline) {
     std::vector<std::string> from(types.begin() + static_cast<std::ptrdiff_t>(at - 3), types.end());
     while (!from.empty() && from.back() == "TEXT") from.pop_back();  // the lot labels
     EXPECT_EQ(from, m.thirdBlock);
+  }
+}
+
+// --- Handle seeds ------------------------------------------------------------
+
+// Whatever the seed, the handles given out are never 0 and never one of the
+// templates' (the counter starts past their highest), and past FFFFFFFF they
+// go on with more digits: every drawing reads back with sound handles.
+TEST(HandleSeeds, NeverCollideWithTheTemplatesNorWrap) {
+  struct Case {
+    const char* seed;
+    const char* firstHandle;  // of the first entity
+  } cases[] = {{"0", "2A"}, {"1", "2A"}, {"8", "2A"}, {"10", "2A"}, {"29", "2A"}, {"2A", "2B"},
+               {"111D", "111E"}, {"FFFFFFF0", "FFFFFFF1"}, {"FFFFFFFF", "100000000"},
+               {"7FFFFFFFFFFFFF00", "7FFFFFFFFFFFFF01"}};
+  for (const Case& k : cases) {
+    for (const char* level : {"1", "2"}) {
+      for (const char* lines : {"2d", "3d"}) {
+        SCOPED_TRACE(std::string(k.seed) + " level " + level + " " + lines);
+        const std::string settings = kvtest::Sjis("[ハンドル]\r\nヘキサ=") + k.seed + "\r\n";
+        Converted c = Convert(kBlocks, {"--group-level", level, "--lines", lines}, "in.sim", "out.dxf",
+                              {{"settings.ini", settings}});
+        ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+        EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(c.dxf)), "");
+        std::vector<std::string> handles = ValuesOf(c.dxf, "  5");
+        ASSERT_FALSE(handles.empty());
+        EXPECT_EQ(handles.front(), k.firstHandle);
+      }
+    }
   }
 }
 
