@@ -1,5 +1,6 @@
 #include "shell/IniFile.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "text/File.h"
@@ -233,6 +234,18 @@ IniText ReadIniFile(const std::string& cp932Path) {
   bool ok = ReadAll(f, bytes);
   std::fclose(f);
   return ok ? ParseIniText(bytes) : IniText{};
+}
+
+bool ReadExistingIniFile(const std::string& cp932Path, IniText& ini) {
+  std::FILE* f = OpenFile(cp932Path, "rb");
+  if (!f) return false;
+  std::string bytes;
+  bool ok = ReadAll(f, bytes);
+  const int reason = errno;
+  std::fclose(f);
+  errno = reason;
+  if (ok) ini = ParseIniText(bytes);
+  return ok;
 }
 
 bool ReadIniFileForUpdate(const std::string& cp932Path, IniText& ini) {

@@ -33,8 +33,11 @@ struct Loader {
 }  // namespace
 
 void LoadSettings(const std::string& path, ControlValues& c, std::string& handleSeed) {
+  LoadSettings(ReadIniFile(path), c, handleSeed);
+}
+
+void LoadSettings(const IniText& ini, ControlValues& c, std::string& handleSeed) {
   using namespace lit;
-  const IniText ini = ReadIniFile(path);
   const Loader in{ini};
 
   in.Pair(kSecPoint, kKeyOnOff, true, c.rTen1, c.rTen2);

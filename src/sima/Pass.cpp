@@ -65,11 +65,25 @@ struct Parcel {
   long double anchorX = 0, anchorY = 0;
 };
 
+// Removes a working file while the run ends, also on its way out with an
+// exception: removing needs memory (the path's conversion), so nothing thrown
+// escapes, and a failed allocation is tried once more.
+void RemoveWorkFile(const std::string& path) noexcept {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      RemoveFile(path);
+      return;
+    } catch (...) {
+    }
+  }
+}
+
 class Pass {
  public:
   Pass(const std::string& outputName, bool lines2D, const ConversionOptions& opt,
-       HandleCounter& handles, DiagnosticLists& lists, PassHost& host)
+       HandleCounter& handles, DiagnosticLists& lists, PassHost& host, bool& written)
       : out_(outputName),
+        written_(written),
         opt_(opt),
         lists_(lists),
         host_(host),
@@ -80,10 +94,10 @@ class Pass {
   // whether the drawing was written or the run stopped.
   ~Pass() {
     body_.CloseQuietly();
-    if (bodyCreated_) RemoveFile(body_.Path());
+    if (bodyCreated_) RemoveWorkFile(body_.Path());
   }
 
-  bool Run(const std::string& simaName);
+  void Run(LineReader& in, const std::string& simaName);
 
  private:
   void OnPoint(std::string& rest);
@@ -99,6 +113,7 @@ class Pass {
   void Finish();
 
   const std::string& out_;
+  bool& written_;  // set once the drawing stands in its place
   const ConversionOptions& opt_;
   DiagnosticLists& lists_;
   PassHost& host_;
@@ -116,11 +131,11 @@ class Pass {
   Parcel parcel_;
   std::string areaTablePath_;
   std::string line_;  // the current line as read
-  int32_t lineNo_ = 0;
-  int replaced_ = 0;  // characters of a UTF-8 file written as '?'
+  int64_t lineNo_ = 0;  // a file may hold more than 2^31 lines
+  int64_t replaced_ = 0;  // characters of a UTF-8 file written as '?'
 };
 
-bool Pass::Run(const std::string& simaName) {
+void Pass::Run(LineReader& in, const std::string& simaName) {
   table_.ClearStatus();
   // The body's name is one no other file has: an existing file is never
   // opened for writing (nor the SIMA file itself).
@@ -139,12 +154,6 @@ bool Pass::Run(const std::string& simaName) {
   lineNo_ = 0;
   lists_.errorCount = lists_.warningCount = 0;
 
-  LineReader in;
-  using Encoding = ConversionOptions::Encoding;
-  const TextEncoding encoding = opt_.SimaEncoding == Encoding::Cp932  ? TextEncoding::Cp932
-                                : opt_.SimaEncoding == Encoding::Utf8 ? TextEncoding::Utf8
-                                                                      : TextEncoding::Detect;
-  if (!in.Open(simaName, encoding)) return false;
   extents_ = DrawingExtents{};
   parcel_.arcPending = false;
   ResetAreaColumnWidths();
@@ -189,7 +198,6 @@ bool Pass::Run(const std::string& simaName) {
   host_.Progress(in.Size(), in.Size());
   replaced_ = in.Replaced();
   Finish();
-  return true;
 }
 
 void Pass::OnPoint(std::string& rest) {
@@ -430,23 +438,32 @@ void Pass::Finish() {
     dxf.Line(" 0");
     dxf.Line("EOF");
     dxf.Close();
+    RemoveFile(body_.Path());
+    bodyCreated_ = false;
   } catch (...) {
     dxf.CloseQuietly();
-    RemoveFile(temp);
+    RemoveWorkFile(temp);
     throw;
   }
-  if (!RenameFile(temp, out_)) {
-    RemoveFile(temp);
-    ThrowCannotWrite(out_);
-  }
-  host_.ProcessMessages();
+  // The notice and the lists are done before the drawing takes its place:
+  // once it is renamed nothing is left that may fail, and the run counts as
+  // written whatever happens after.
   std::string notice;
-  if (lists_.errorCount > 0 || lists_.warningCount > 0)
-    notice = Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2));
-  if (replaced_ > 0) {
-    if (!notice.empty()) notice += '\r';
-    notice += Str(lit::kReplacedHead, Str(std::to_string(replaced_), lit::kReplacedTail));
+  try {
+    if (lists_.errorCount > 0 || lists_.warningCount > 0)
+      notice = Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2));
+    if (replaced_ > 0) {
+      if (!notice.empty()) notice += '\r';
+      notice += Str(lit::kReplacedHead, Str(std::to_string(replaced_), lit::kReplacedTail));
+    }
+    lists_.Close();
+    if (!RenameFile(temp, out_)) ThrowCannotWrite(out_);
+  } catch (...) {
+    RemoveWorkFile(temp);
+    throw;
   }
+  written_ = true;
+  host_.ProcessMessages();
   if (!notice.empty()) host_.ShowMessage(notice);
 }
 
@@ -499,11 +516,19 @@ ParcelHeader SplitParcelHeader(const std::string& line) {
   return h;
 }
 
-bool ConversionPass(const std::string& simaName, const std::string& outputName, bool lines2D,
-                    const ConversionOptions& options, HandleCounter& handles,
-                    DiagnosticLists& lists, PassHost& host) {
-  Pass pass(outputName, lines2D, options, handles, lists, host);
-  return pass.Run(simaName);
+void ConversionPass(LineReader& sima, const std::string& simaName, const std::string& outputName,
+                    bool lines2D, const ConversionOptions& options, HandleCounter& handles,
+                    DiagnosticLists& lists, PassHost& host, bool& written) {
+  written = false;
+  Pass pass(outputName, lines2D, options, handles, lists, host, written);
+  pass.Run(sima, simaName);
+}
+
+TextEncoding SimaEncoding(const ConversionOptions& options) {
+  using Encoding = ConversionOptions::Encoding;
+  return options.SimaEncoding == Encoding::Cp932  ? TextEncoding::Cp932
+         : options.SimaEncoding == Encoding::Utf8 ? TextEncoding::Utf8
+                                                  : TextEncoding::Detect;
 }
 
 }  // namespace kv

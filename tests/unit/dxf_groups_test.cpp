@@ -271,7 +271,8 @@ TEST(Assembly, MissingTemplateLeavesAnOlderDrawingUntouched) {
     kv::ConvertRequest req;
     req.simaFile = dir + "in.sim";
     req.outputFile = dir + "out.dxf";
-    req.settingsFile = dir + "absent.ini";
+    req.settingsFile = dir + "empty.ini";  // no settings: the defaults
+    kvtest::WriteBytes(req.settingsFile, "");
     req.groupLevel = 1;
     kv::HandleCounter handles;
     kv::ConversionOptions opt;

@@ -37,9 +37,14 @@ Converted Convert(const std::string& sima, std::vector<std::string> flags,
   c.dir = kvtest::MakeTempDir("pass");
   for (const auto& [name, bytes] : userFiles) kvtest::WriteBytes(c.dir + name, bytes);
   kvtest::WriteBytes(c.dir + inputName, sima);
-  std::string settings = c.dir + "absent.ini";
+  // No settings: an empty settings file (the defaults) in a folder of its own.
+  std::string settings;
   for (const auto& f : userFiles)
     if (f.first == "settings.ini") settings = c.dir + f.first;
+  if (settings.empty()) {
+    settings = kvtest::MakeTempDir("settings") + "empty.ini";
+    kvtest::WriteBytes(settings, "");
+  }
   std::vector<std::string> words{"convert", c.dir + inputName, "-o", c.dir + outputName,
                                  "--settings", settings};
   words.insert(words.end(), flags.begin(), flags.end());

@@ -451,11 +451,12 @@ TEST_F(WindowTest, SimaFileThatCannotBeOpenedFailsTheDrawingAndEnds) {
   f.outName.SetText(base_ + "a.dxf");
   ui_.Click("bKavrel");
 
-  EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("DXFの作成に失敗しました")});
+  // The SIMA file named with the system's reason; no file is created.
+  EXPECT_EQ(Messages(), std::vector<std::string>{base_ + "missing.sim" + Sjis(" を開けません (No such file or directory)\rDXFの作成に失敗しました")});
   EXPECT_EQ(f.StatusBar1.Text(), Sjis("終 了"));
   EXPECT_EQ(f.outName.Text(), base_ + "a.dxf");  // a ticked name is used as typed
-  EXPECT_TRUE(Exists(base_ + "a.err"));
-  EXPECT_TRUE(Exists(base_ + "a.war"));
+  EXPECT_FALSE(Exists(base_ + "a.err"));
+  EXPECT_FALSE(Exists(base_ + "a.war"));
   EXPECT_TRUE(handedOff_.empty());
 }
 
