@@ -263,8 +263,15 @@ bool ReadIniFileForUpdate(const std::string& cp932Path, IniText& ini) {
 }
 
 bool WriteIniFile(const std::string& cp932Path, const IniText& ini) {
-  const std::string temp = cp932Path + ".tmp";
-  std::FILE* f = OpenFile(temp, "wb");
+  // Written under a working name of its own, created only where no file is
+  // (a user's file of that name is never opened), then renamed into place.
+  std::string temp;
+  std::FILE* f = nullptr;
+  for (int n = 1; n <= 10000 && !f; ++n) {
+    temp = cp932Path + ".part-" + std::to_string(n) + ".tmp";
+    f = CreateNewFile(temp);
+    if (!f && errno != EEXIST) break;
+  }
   if (!f) return false;
   const std::string bytes = IniBytes(ini);
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
