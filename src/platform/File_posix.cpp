@@ -14,7 +14,7 @@
 namespace kv {
 
 static bool NativePath(const std::string& cp932, std::string& out) {
-  if (Cp932ToUtf8(cp932, out)) return true;
+  if (Cp932ToNativePath(cp932, out)) return true;
   errno = EILSEQ;
   return false;
 }
