@@ -569,14 +569,16 @@ TEST_F(GatherTest, ItemIndexesArePassedUnchanged) {
 TEST_F(GatherTest, FirstStrictRealThatIsNotANumberStopsTheRun) {
   c.eTenSize = "abc";
   c.eTNSize = "def";
-  c.eAngleDo = "30";
+  c.cDXFext2 = true;
+  c.rTen1 = false;
   try {
     GatherOptions(c, o);
     FAIL() << "no error";
   } catch (const RunStopped& e) {
     EXPECT_EQ(std::string(e.what()), Sjis("'abc' は浮動小数点数ではありません"));
   }
-  EXPECT_EQ(o.RotationDeg, 30.0);  // filled before the failing field
+  EXPECT_TRUE(o.GroupLevel2);  // filled before the failing field
+  EXPECT_FALSE(o.DrawPoints);
 
   c.eTenSize = "0.5";
   c.rZHanare = "1,0";
