@@ -1,8 +1,9 @@
 // measure: runs a command and writes its wall time and peak memory, for the
 // benchmark script (Linux and other POSIX systems only).
 //   measure RESULT_FILE COMMAND [ARGS...]
-// RESULT_FILE gets one line "SECONDS PEAK_KB": the wall time from start to exit
-// in seconds with microseconds, and the command's largest resident set in KiB.
+// RESULT_FILE gets one line "SECONDS PEAK_KB CPU_SECONDS": the wall time from
+// start to exit, the command's largest resident set in KiB, and the processor
+// time it used (user and system), in seconds with microseconds.
 // The exit status is the command's, or 128 plus the signal that ended it.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
     }
   }
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-  std::fprintf(result, "%.6f %ld\n", wall.count(), usage.ru_maxrss);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  std::fprintf(result, "%.6f %ld %.6f\n", wall.count(), usage.ru_maxrss,
+               seconds(usage.ru_utime) + seconds(usage.ru_stime));
   if (std::fclose(result) != 0) {
     std::fprintf(stderr, "measure: cannot write %s\n", argv[1]);
     return 2;

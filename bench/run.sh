@@ -7,7 +7,9 @@
 #   bench/run.sh [POINTS[:PARCELS] ...]
 # Default: 100000:25000 and 1000000 (its parcels: a tenth of the points).
 # REPEAT=n (default 3) runs every measurement n times, round by round, and
-# keeps the best wall time and the largest peak memory.
+# keeps the best wall time, the best processor time (user and system: a check
+# on a busy machine) and the largest peak memory. Ratios and entities per
+# second come from the wall time.
 # Any run that stops, or a drawing that lacks what the mode draws (the same
 # entities as the ezdxf script, plus area texts with the area table on), ends
 # the benchmark with status 1.
@@ -95,7 +97,7 @@ for area in off on; do
   done
 done
 
-# run_job NAME COMMAND...: one measured run; appends "NAME WALL PEAK_KB" to
+# run_job NAME COMMAND...: one measured run; appends "NAME WALL PEAK_KB CPU" to
 # $work/times. A run that stops ends the benchmark with its messages.
 run_job() {
   local name=$1
@@ -166,7 +168,7 @@ for spec in "${files[@]}"; do
   echo
   awk -v points="$points" -v blocks="$blocks" -v sima="$sima_bytes" -v repeat="$repeat" \
       -v before="$load_before" -v after="$load_after" -v cores="$(nproc)" \
-      -v cpu="$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)" '
+      -v model="$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)" '
     function thousands(n,   s) {
       s = sprintf("%d", n)
       while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]($|,)/, ",&", s)
@@ -181,12 +183,13 @@ for spec in "${files[@]}"; do
     {
       if (!($1 in wall) || $2 < wall[$1]) wall[$1] = $2
       if ($3 > peak[$1]) peak[$1] = $3
+      if (!($1 in cpu) || $4 < cpu[$1]) cpu[$1] = $4
       if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 }
     }
     END {
       printf "#### %s points, %s parcels (%.1f MB of SIMA), best of %d runs\n\n", thousands(points), thousands(blocks), sima / 1e6, repeat
-      print "| run | area table | wall s | M entities/s | × faster than ezdxf | × the plain run | peak MB | B/point over 32 MB | entities | DXF MB |"
-      print "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|"
+      print "| run | area table | wall s | CPU s | M entities/s | × faster than ezdxf | × the plain run | peak MB | B/point over 32 MB | entities | DXF MB |"
+      print "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|"
       for (i = 1; i <= n; ++i) {
         k = order[i]
         split(k, p, "-")
@@ -195,8 +198,8 @@ for spec in "${files[@]}"; do
         rate = entities[k] / wall[k] / 1e6
         fast = wall["ezdxf"] / wall[k]
         slow = k == "ezdxf" ? "" : sprintf("%.2f", wall[k] / wall[plain])
-        printf "| %s | %s | %.2f | %.2f | %.1f | %s | %.0f | %s | %s | %.1f |\n", label(k),
-          k == "ezdxf" ? "" : p[3], wall[k], rate, fast, slow, peak[k] / 1024,
+        printf "| %s | %s | %.2f | %.2f | %.2f | %.1f | %s | %.0f | %s | %s | %.1f |\n", label(k),
+          k == "ezdxf" ? "" : p[3], wall[k], cpu[k], rate, fast, slow, peak[k] / 1024,
           over < 0 ? "under 32 MB" : sprintf("%.0f", over), thousands(entities[k]), dxf[k] / 1e6
         if (k == "ezdxf") continue
         short = sprintf("%s area %s", label(k), p[3])
@@ -204,7 +207,7 @@ for spec in "${files[@]}"; do
         if (wall[k] / wall[plain] > 1.5) offPlain = offPlain sprintf("%s%s (%.2f×)", offPlain == "" ? "" : "; ", short, wall[k] / wall[plain])
         if (points >= 1000000 && over >= 200) offMemory = offMemory sprintf("%s%s (%.0f)", offMemory == "" ? "" : "; ", short, over)
       }
-      printf "\nThe plain run: group level 0, area table off, same lines. %d cores (%s), load average %s before and %s after.\n", cores, cpu, before, after
+      printf "\nThe plain run: group level 0, area table off, same lines. %d cores (%s), load average %s before and %s after.\n", cores, model, before, after
       if (offEzdxf offPlain offMemory == "") { print "\nEvery run meets the goals."; exit }
       print "\nOff the goals:"
       if (offEzdxf != "") print "- less than 8× faster than the ezdxf script: " offEzdxf
