@@ -1,21 +1,27 @@
 // gen_sima: writes a large SIMA file for benchmarks. N boundary points on a
 // grid, closed parcels over the grid cells (every third with an arc side),
 // and an open line every 100 parcels.
-//   gen_sima POINTS OUT.sim
+//   gen_sima POINTS OUT.sim [PARCELS]
+// Parcels come in whole rows until there are PARCELS (by default a tenth of
+// the points) or the grid is full: every other cell of every other row, so at
+// most about a quarter of the points.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: gen_sima POINTS OUT.sim\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: gen_sima POINTS OUT.sim [PARCELS]\n");
     return 2;
   }
   long points = std::atol(argv[1]);
-  std::FILE* f = std::fopen(argv[2], "wb");
-  if (!f || points < 4) return 1;
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
+  if (points < 4) return 1;
   const long kMax = 999999;
+  long usable = points < kMax ? points : kMax;
+  long wanted = argc == 4 ? std::atol(argv[3]) : usable / 10;
+  std::FILE* f = std::fopen(argv[2], "wb");
+  if (!f || wanted < 0) return 1;
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
   long side = 1;
   while (side * side < points) ++side;
   std::fprintf(f, "G00,01,bench,\r\nA00,\r\n");
@@ -26,9 +32,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(f, "A99,\r\n");
   // Parcels over the cells of the first rows whose corners are all defined.
-  long usable = points < kMax ? points : kMax;
   long parcels = 0;
-  for (long row = 0; (row + 1) * side + 1 < usable && parcels < usable / 10; row += 2) {
+  for (long row = 0; (row + 1) * side + 1 < usable && parcels < wanted; row += 2) {
     for (long col = 0; col + 1 < side && (row + 1) * side + col + 1 < usable; col += 2) {
       long a = row * side + col + 1, b = a + 1, c = a + side + 1, d = a + side;
       ++parcels;

@@ -12,6 +12,8 @@ struct ComboBox {
   std::vector<std::string> items;
   int itemIndex = -1;  // -1: no item selected
   std::string text;    // what the edit field shows
+
+  bool operator==(const ComboBox&) const = default;
 };
 
 // Sets the selected item the way the window's combo box does:
@@ -28,6 +30,11 @@ void SetRadio(bool& button, bool& partner, bool checked);
 // Radio buttons come in pairs: the first button's flag is what the settings
 // file and the run read; the second button's flag is kept so that "neither
 // checked" (the area pair at first start) can be shown.
+// The initial values below are the window's design-time states, declared here
+// only: the window is created with them (DesignTimeControls). The controls the
+// settings file does not keep (eSimaName, cDXFext1, cDXFext2, c2D, rSokuKei and
+// rSuuKei, the four unit buttons) show them at every start; the kept ones are
+// then loaded over them (the table of SettingsTable.h).
 struct ControlValues {
   // Top row.
   std::string eSimaName;
@@ -77,6 +84,8 @@ struct ControlValues {
   // Output name.
   bool cOut = false;  // 保存
   std::string outName;
+
+  bool operator==(const ControlValues&) const = default;
 };
 
 // The controls as the window is designed, before anything is loaded: the pair

@@ -66,7 +66,7 @@ struct Builder {
   int parent = -1;
 
   int Add(ControlKind kind, std::string name, Place p, std::string_view caption = {},
-          std::string_view hint = {}, bool checked = false) const {
+          std::string_view hint = {}) const {
     ControlDef s;
     s.kind = kind;
     s.name = std::move(name);
@@ -74,30 +74,24 @@ struct Builder {
     s.place = p;
     s.caption = S(caption);
     s.hint = S(hint);
-    s.checked = checked;
     return ui.Add(s);
   }
   template <class T>
   T Make(ControlKind kind, std::string name, Place p, std::string_view caption = {},
-         std::string_view hint = {}, bool checked = false) const {
+         std::string_view hint = {}) const {
     T t;
     t.ui = &ui;
-    t.id = Add(kind, std::move(name), p, caption, hint, checked);
+    t.id = Add(kind, std::move(name), p, caption, hint);
     return t;
   }
   TEdit Edit(std::string name, Place p) const { return Make<TEdit>(ControlKind::Edit, std::move(name), p); }
-  TRadioButton Radio(std::string name, Place p, std::string_view caption, bool checked = false) const {
-    return Make<TRadioButton>(ControlKind::RadioButton, std::move(name), p, caption, {}, checked);
+  TRadioButton Radio(std::string name, Place p, std::string_view caption) const {
+    return Make<TRadioButton>(ControlKind::RadioButton, std::move(name), p, caption);
   }
-  TCheckBox Check(std::string name, Place p, std::string_view caption, bool checked = false,
-                  std::string_view hint = {}) const {
-    return Make<TCheckBox>(ControlKind::CheckBox, std::move(name), p, caption, hint, checked);
+  TCheckBox Check(std::string name, Place p, std::string_view caption, std::string_view hint = {}) const {
+    return Make<TCheckBox>(ControlKind::CheckBox, std::move(name), p, caption, hint);
   }
-  TComboBox Combo(std::string name, Place p, const std::vector<std::string>& items = {}) const {
-    TComboBox t = Make<TComboBox>(ControlKind::ComboBox, std::move(name), p);
-    if (!items.empty()) t.SetItems(items);
-    return t;
-  }
+  TComboBox Combo(std::string name, Place p) const { return Make<TComboBox>(ControlKind::ComboBox, std::move(name), p); }
   TGroupBox Group(std::string name, Place p, std::string_view caption) const {
     return Make<TGroupBox>(ControlKind::GroupBox, std::move(name), p, caption);
   }
@@ -129,12 +123,11 @@ TEdit LabelledEdit(const Builder& b, std::string name, int labelLeft, int labelW
 void TKavrelF::CreateControls() {
   using namespace lit;
   const Builder form{ui_};
-  ControlValues design = DesignTimeControls();
 
   bStoreName = form.Make<TButton>(ControlKind::GradientButton, "bStoreName", {8, 6, 121, 26},
                                   kUiStoreName, kUiStoreNameHint);
-  cDXFext1 = form.Check("cDXFext1", {144, 8, 113, 17}, kUiGroupLevel1, true, kUiGroupLevel1Hint);
-  cDXFext2 = form.Check("cDXFext2", {280, 8, 113, 17}, kUiGroupLevel2, false, kUiGroupLevel2Hint);
+  cDXFext1 = form.Check("cDXFext1", {144, 8, 113, 17}, kUiGroupLevel1, kUiGroupLevel1Hint);
+  cDXFext2 = form.Check("cDXFext2", {280, 8, 113, 17}, kUiGroupLevel2, kUiGroupLevel2Hint);
   Button2 = form.Make<TButton>(ControlKind::Button, "Button2", {416, 8, 49, 25}, "HELP");
   bKavrel = form.Make<TButton>(ControlKind::GradientButton, "bKavrel", {488, 6, 121, 26}, kUiKavrel,
                                kUiKavrelHint);
@@ -143,7 +136,7 @@ void TKavrelF::CreateControls() {
   // 地番（画地名）
   GroupBox1 = form.Group("GroupBox1", {8, 56, 161, 209}, kUiLotGroup);
   const Builder lot = form.In(GroupBox1);
-  rChiban1 = lot.Radio("rChiban1", {16, 72, 60, 17}, kUiPresent, true);
+  rChiban1 = lot.Radio("rChiban1", {16, 72, 60, 17}, kUiPresent);
   rChiban2 = lot.Radio("rChiban2", {88, 72, 60, 17}, kUiAbsent);
   eChibanSize = LabelledEdit(lot, "eChibanSize", 16, 58, 93, 64, kUiTextSize, "mm");
   eChibanStyle = LabelledEdit(lot, "eChibanStyle", 16, 58, 117, 86, kUiStyleName);
@@ -152,15 +145,15 @@ void TKavrelF::CreateControls() {
   // 筆（画地）, in the lower part of the lot group.
   GroupBox5 = lot.Group("GroupBox5", {16, 168, 145, 89}, kUiParcelGroup);
   const Builder parcel = form.In(GroupBox5);
-  rFude1 = parcel.Radio("rFude1", {24, 184, 62, 17}, kUiLinesOn, true);
+  rFude1 = parcel.Radio("rFude1", {24, 184, 62, 17}, kUiLinesOn);
   rFude2 = parcel.Radio("rFude2", {88, 184, 64, 17}, kUiLinesOff);
-  c2D = parcel.Check("c2D", {24, 206, 60, 17}, kUi2DLines, true);
+  c2D = parcel.Check("c2D", {24, 206, 60, 17}, kUi2DLines);
   eFudeGaso = LabelledEdit(parcel, "eFudeGaso", 24, 44, 228, 82, kUiLayerName);
 
   // 筆界点
   GroupBox6 = form.Group("GroupBox6", {176, 56, 177, 425}, kUiPointGroup);
   const Builder point = form.In(GroupBox6);
-  rTen1 = point.Radio("rTen1", {184, 72, 76, 17}, kUiPointsOn, true);
+  rTen1 = point.Radio("rTen1", {184, 72, 76, 17}, kUiPointsOn);
   rTen2 = point.Radio("rTen2", {264, 72, 76, 17}, kUiPointsOff);
   eTenSize = LabelledEdit(point, "eTenSize", 184, 56, 93, 72, kUiSize, "mm");
   eTenGaso = LabelledEdit(point, "eTenGaso", 184, 56, 117, 102, kUiLayerName);
@@ -176,7 +169,7 @@ void TKavrelF::CreateControls() {
                         std::string_view offText, std::string_view sizeText,
                         std::string_view styleText, std::array<const char*, 8> names) {
     const Builder b = form.In(g);
-    *m.on = b.Radio(names[0], {192, top + 16, 72, 17}, onText, true);
+    *m.on = b.Radio(names[0], {192, top + 16, 72, 17}, onText);
     *m.off = b.Radio(names[1], {266, top + 16, 74, 17}, offText);
     b.Label(std::string(names[2]) + "Label", {192, top + 40, 28, 12}, kUiPosition);
     *m.side = b.Combo(names[2], {222, top + 36, 48, 20});
@@ -200,7 +193,7 @@ void TKavrelF::CreateControls() {
   // 座標変換系: two columns of origin fields under their heads.
   GroupBox7 = form.Group("GroupBox7", {360, 56, 257, 185}, kUiTransformGroup);
   const Builder tr = form.In(GroupBox7);
-  rSokuKei = tr.Radio("rSokuKei", {368, 72, 84, 17}, kUiSurveyAxes, true);
+  rSokuKei = tr.Radio("rSokuKei", {368, 72, 84, 17}, kUiSurveyAxes);
   rSuuKei = tr.Radio("rSuuKei", {456, 72, 84, 17}, kUiMathAxes);
   CuteButton1 = tr.Make<TButton>(ControlKind::PlainButton, "CuteButton1", {544, 69, 66, 22}, kUiClearValues);
   tr.Label("SurveyOriginHead", {418, 98, 52, 12}, kUiSurveyOrigin);
@@ -219,20 +212,19 @@ void TKavrelF::CreateControls() {
   CuteButton3 = tr.Make<TButton>(ControlKind::PlainButton, "CuteButton3", {368, 212, 96, 22},
                                  kUiPickRotation, kUiPickRotationHint);
   tr.Label("cScaleLabel", {502, 216, 28, 12}, "S=1:");
-  cScale = tr.Combo("cScale", {530, 212, 78, 20}, design.cScale.items);
-  cScale.SetItemIndex(design.cScale.itemIndex);
+  cScale = tr.Combo("cScale", {530, 212, 78, 20});
 
   GroupBox2 = form.Group("GroupBox2", {360, 248, 113, 41}, kUiInputUnitGroup);
   rInmm = form.In(GroupBox2).Radio("rInmm", {370, 265, 44, 17}, "mm");
-  rInm = form.In(GroupBox2).Radio("rInm", {420, 265, 44, 17}, "m", true);
+  rInm = form.In(GroupBox2).Radio("rInm", {420, 265, 44, 17}, "m");
   GroupBox3 = form.Group("GroupBox3", {480, 248, 113, 41}, kUiDrawingUnitGroup);
   rOutmm = form.In(GroupBox3).Radio("rOutmm", {490, 265, 44, 17}, "mm");
-  rOutm = form.In(GroupBox3).Radio("rOutm", {540, 265, 44, 17}, "m", true);
+  rOutm = form.In(GroupBox3).Radio("rOutm", {540, 265, 44, 17}, "m");
 
   // 面積値
   GroupBox4 = form.Group("GroupBox4", {360, 296, 257, 185}, kUiAreaGroup);
   const Builder area = form.In(GroupBox4);
-  RadioButton1 = area.Radio("RadioButton1", {368, 312, 60, 17}, kUiShowArea, true);
+  RadioButton1 = area.Radio("RadioButton1", {368, 312, 60, 17}, kUiShowArea);
   RadioButton2 = area.Radio("RadioButton2", {432, 312, 70, 17}, kUiHideArea);
   area.Label("AreaSameAsLot", {368, 333, 244, 12}, kUiAreaSameAsLot, true);
   area.Label("CCoordRoundLabel", {368, 353, 88, 12}, kBoxCoordRound);
@@ -253,11 +245,8 @@ void TKavrelF::CreateControls() {
   outName = form.Edit("outName", {56, 488, 561, 20});
   StatusBar1 = form.Make<TStatusBar>(ControlKind::StatusBar, "StatusBar1", {0, 510, 627, 19});
 
-  // The position boxes' item lists as designed.
-  cTNIchi1.SetItems(design.cTNIchi1.items);
-  cTNIchi2.SetItems(design.cTNIchi2.items);
-  rZIchi1.SetItems(design.rZIchi1.items);
-  rZIchi2.SetItems(design.rZIchi2.items);
+  // The checked buttons, the item lists and the scale's selection as designed.
+  WriteControls(DesignTimeControls());
 
   ui_.OnClick(bStoreName.id, [this] { bStoreNameClick(); });
   ui_.OnClick(bKavrel.id, [this] { bKavrelClick(); });
@@ -277,7 +266,60 @@ void TKavrelF::CreateControls() {
 
 // --- Controls <-> record ----------------------------------------------------
 
-static ComboBox Get(const TComboBox& box) {
+namespace {
+
+// Every control that holds a value, with its field of ControlValues (of the
+// same name): the window's state is read into the record and written back
+// through these lists.
+using F = TKavrelF;
+using C = ControlValues;
+struct EditField {
+  TEdit F::*control;
+  std::string C::*field;
+};
+struct ButtonField {  // check boxes and radio buttons
+  TCheckBox F::*control;
+  bool C::*field;
+};
+struct ComboField {
+  TComboBox F::*control;
+  ComboBox C::*field;
+};
+
+const EditField kEditFields[] = {
+    {&F::eSimaName, &C::eSimaName},     {&F::eChibanSize, &C::eChibanSize}, {&F::eChibanStyle, &C::eChibanStyle},
+    {&F::eChibanGaso, &C::eChibanGaso}, {&F::eFudeGaso, &C::eFudeGaso},     {&F::eTenSize, &C::eTenSize},
+    {&F::eTenGaso, &C::eTenGaso},       {&F::eTNSize, &C::eTNSize},         {&F::eTNHanare, &C::eTNHanare},
+    {&F::eTNStyle, &C::eTNStyle},       {&F::eTenMeGaso, &C::eTenMeGaso},   {&F::rZSize, &C::rZSize},
+    {&F::rZHanare, &C::rZHanare},       {&F::rZStyle, &C::rZStyle},         {&F::rZGaso, &C::rZGaso},
+    {&F::eXInOrg, &C::eXInOrg},         {&F::eYInOrg, &C::eYInOrg},         {&F::eZInOrg, &C::eZInOrg},
+    {&F::eXout, &C::eXout},             {&F::eYout, &C::eYout},             {&F::eZout, &C::eZout},
+    {&F::eAngleDo, &C::eAngleDo},       {&F::eGap, &C::eGap},               {&F::outName, &C::outName},
+};
+
+const ButtonField kButtonFields[] = {
+    {&F::cDXFext1, &C::cDXFext1},         {&F::cDXFext2, &C::cDXFext2},
+    {&F::rChiban1, &C::rChiban1},         {&F::rChiban2, &C::rChiban2},
+    {&F::rFude1, &C::rFude1},             {&F::rFude2, &C::rFude2},
+    {&F::c2D, &C::c2D},
+    {&F::rTen1, &C::rTen1},               {&F::rTen2, &C::rTen2},
+    {&F::rTN1, &C::rTN1},                 {&F::RadioButton16, &C::RadioButton16},
+    {&F::rZ1, &C::rZ1},                   {&F::rZ2, &C::rZ2},
+    {&F::rSokuKei, &C::rSokuKei},         {&F::rSuuKei, &C::rSuuKei},
+    {&F::rInmm, &C::rInmm},               {&F::rInm, &C::rInm},
+    {&F::rOutmm, &C::rOutmm},             {&F::rOutm, &C::rOutm},
+    {&F::RadioButton1, &C::RadioButton1}, {&F::RadioButton2, &C::RadioButton2},
+    {&F::CheckBox1, &C::CheckBox1},
+    {&F::cOut, &C::cOut},
+};
+
+const ComboField kComboFields[] = {
+    {&F::cTNIchi1, &C::cTNIchi1},     {&F::cTNIchi2, &C::cTNIchi2},     {&F::rZIchi1, &C::rZIchi1},
+    {&F::rZIchi2, &C::rZIchi2},       {&F::cScale, &C::cScale},         {&F::CCoordRound, &C::CCoordRound},
+    {&F::CCalcRound, &C::CCalcRound}, {&F::CMensekiRound, &C::CMensekiRound},
+};
+
+ComboBox Get(const TComboBox& box) {
   ComboBox c;
   c.items = box.Items();
   c.itemIndex = box.ItemIndex();
@@ -285,7 +327,7 @@ static ComboBox Get(const TComboBox& box) {
   return c;
 }
 
-static void Put(const TComboBox& box, const ComboBox& v) {
+void Put(const TComboBox& box, const ComboBox& v) {
   if (box.Items() != v.items) box.SetItems(v.items);
   if (v.itemIndex >= 0) {
     if (box.ItemIndex() != v.itemIndex) box.SetItemIndex(v.itemIndex);
@@ -295,80 +337,25 @@ static void Put(const TComboBox& box, const ComboBox& v) {
   if (box.Text() != v.text) box.SetText(v.text);
 }
 
-// A pair: the unchecked button first, so that checking the other one is not undone.
-static void Put(const TRadioButton& first, const TRadioButton& second, bool a, bool b) {
-  if (!a) first.SetChecked(false);
-  if (!b) second.SetChecked(false);
-  if (a) first.SetChecked(true);
-  if (b) second.SetChecked(true);
-}
+}  // namespace
 
 ControlValues TKavrelF::ReadControls() const {
   ControlValues c;
-  c.eSimaName = eSimaName.Text();
-  c.cDXFext1 = cDXFext1.Checked();
-  c.cDXFext2 = cDXFext2.Checked();
-  c.rChiban1 = rChiban1.Checked(), c.rChiban2 = rChiban2.Checked();
-  c.eChibanSize = eChibanSize.Text(), c.eChibanStyle = eChibanStyle.Text(), c.eChibanGaso = eChibanGaso.Text();
-  c.rFude1 = rFude1.Checked(), c.rFude2 = rFude2.Checked();
-  c.c2D = c2D.Checked();
-  c.eFudeGaso = eFudeGaso.Text();
-  c.rTen1 = rTen1.Checked(), c.rTen2 = rTen2.Checked();
-  c.eTenSize = eTenSize.Text(), c.eTenGaso = eTenGaso.Text();
-  c.rTN1 = rTN1.Checked(), c.RadioButton16 = RadioButton16.Checked();
-  c.cTNIchi1 = Get(cTNIchi1), c.cTNIchi2 = Get(cTNIchi2);
-  c.eTNSize = eTNSize.Text(), c.eTNHanare = eTNHanare.Text(), c.eTNStyle = eTNStyle.Text();
-  c.eTenMeGaso = eTenMeGaso.Text();
-  c.rZ1 = rZ1.Checked(), c.rZ2 = rZ2.Checked();
-  c.rZIchi1 = Get(rZIchi1), c.rZIchi2 = Get(rZIchi2);
-  c.rZSize = rZSize.Text(), c.rZHanare = rZHanare.Text(), c.rZStyle = rZStyle.Text(), c.rZGaso = rZGaso.Text();
-  c.rSokuKei = rSokuKei.Checked(), c.rSuuKei = rSuuKei.Checked();
-  c.eXInOrg = eXInOrg.Text(), c.eYInOrg = eYInOrg.Text(), c.eZInOrg = eZInOrg.Text();
-  c.eXout = eXout.Text(), c.eYout = eYout.Text(), c.eZout = eZout.Text();
-  c.eAngleDo = eAngleDo.Text();
-  c.cScale = Get(cScale);
-  c.rInmm = rInmm.Checked(), c.rInm = rInm.Checked();
-  c.rOutmm = rOutmm.Checked(), c.rOutm = rOutm.Checked();
-  c.RadioButton1 = RadioButton1.Checked(), c.RadioButton2 = RadioButton2.Checked();
-  c.CCoordRound = Get(CCoordRound), c.CCalcRound = Get(CCalcRound), c.CMensekiRound = Get(CMensekiRound);
-  c.eGap = eGap.Text();
-  c.CheckBox1 = CheckBox1.Checked();
-  c.cOut = cOut.Checked();
-  c.outName = outName.Text();
+  for (const auto& [control, field] : kEditFields) c.*field = (this->*control).Text();
+  for (const auto& [control, field] : kButtonFields) c.*field = (this->*control).Checked();
+  for (const auto& [control, field] : kComboFields) c.*field = Get(this->*control);
   return c;
 }
 
 void TKavrelF::WriteControls(const ControlValues& c) {
-  eSimaName.SetText(c.eSimaName);
-  cDXFext1.SetChecked(c.cDXFext1);
-  cDXFext2.SetChecked(c.cDXFext2);
-  Put(rChiban1, rChiban2, c.rChiban1, c.rChiban2);
-  eChibanSize.SetText(c.eChibanSize), eChibanStyle.SetText(c.eChibanStyle), eChibanGaso.SetText(c.eChibanGaso);
-  Put(rFude1, rFude2, c.rFude1, c.rFude2);
-  c2D.SetChecked(c.c2D);
-  eFudeGaso.SetText(c.eFudeGaso);
-  Put(rTen1, rTen2, c.rTen1, c.rTen2);
-  eTenSize.SetText(c.eTenSize), eTenGaso.SetText(c.eTenGaso);
-  Put(rTN1, RadioButton16, c.rTN1, c.RadioButton16);
-  Put(cTNIchi1, c.cTNIchi1), Put(cTNIchi2, c.cTNIchi2);
-  eTNSize.SetText(c.eTNSize), eTNHanare.SetText(c.eTNHanare), eTNStyle.SetText(c.eTNStyle);
-  eTenMeGaso.SetText(c.eTenMeGaso);
-  Put(rZ1, rZ2, c.rZ1, c.rZ2);
-  Put(rZIchi1, c.rZIchi1), Put(rZIchi2, c.rZIchi2);
-  rZSize.SetText(c.rZSize), rZHanare.SetText(c.rZHanare), rZStyle.SetText(c.rZStyle), rZGaso.SetText(c.rZGaso);
-  Put(rSokuKei, rSuuKei, c.rSokuKei, c.rSuuKei);
-  eXInOrg.SetText(c.eXInOrg), eYInOrg.SetText(c.eYInOrg), eZInOrg.SetText(c.eZInOrg);
-  eXout.SetText(c.eXout), eYout.SetText(c.eYout), eZout.SetText(c.eZout);
-  eAngleDo.SetText(c.eAngleDo);
-  Put(cScale, c.cScale);
-  Put(rInmm, rInm, c.rInmm, c.rInm);
-  Put(rOutmm, rOutm, c.rOutmm, c.rOutm);
-  Put(RadioButton1, RadioButton2, c.RadioButton1, c.RadioButton2);
-  Put(CCoordRound, c.CCoordRound), Put(CCalcRound, c.CCalcRound), Put(CMensekiRound, c.CMensekiRound);
-  eGap.SetText(c.eGap);
-  CheckBox1.SetChecked(c.CheckBox1);
-  cOut.SetChecked(c.cOut);
-  outName.SetText(c.outName);
+  for (const auto& [control, field] : kEditFields) (this->*control).SetText(c.*field);
+  for (const auto& [control, field] : kComboFields) Put(this->*control, c.*field);
+  // The unchecked buttons first, so that checking a radio button is not
+  // undone by unchecking its partner.
+  for (const auto& [control, field] : kButtonFields)
+    if (!(c.*field)) (this->*control).SetChecked(false);
+  for (const auto& [control, field] : kButtonFields)
+    if (c.*field) (this->*control).SetChecked(true);
 }
 
 // --- Handlers ---------------------------------------------------------------

@@ -67,7 +67,8 @@ class TKavrelF {
   void CuteButton4Click();
   void bKavrelClick();
 
-  // Every control's state as a record, and back.
+  // Every control's state as a record, and back: each control that holds a
+  // value is bound to its field of the same name (the lists in KavrelU.cpp).
   ControlValues ReadControls() const;
   void WriteControls(const ControlValues& c);
 

@@ -309,6 +309,72 @@ TEST_F(SettingsTest, SaveFromNothingWritesTheSectionsInOrderAndIsStable) {
   EXPECT_EQ(ReadBytes(path), first);
 }
 
+// A file in which every key holds a value of its own: each value reaches its
+// own control, and saving the controls gives the file back byte for byte (the
+// handle seed's section stays where it stood, unwritten).
+TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
+  const std::string path = PathOf("Kavrel.Ini");
+  const std::string file = FileOf({
+      "[筆界点]", "有無=0", "サイズ=eTenSize", "画層名=eTenGaso",
+      "[筆界点名]", "有無=0", "形状１=3", "形状２=8", "サイズ=eTNSize", "離れ=eTNHanare",
+      "スタイル=eTNStyle", "画層名=eTenMeGaso",
+      "[筆界]", "有無=0", "画層名=eFudeGaso",
+      "[地番]", "有無=0", "サイズ=eChibanSize", "スタイル=eChibanStyle", "画層名=eChibanGaso",
+      "[Z値]", "有無=0", "形状１=2", "形状２=5", "サイズ=rZSize", "離れ=rZHanare", "スタイル=rZStyle",
+      "画層名=rZGaso",
+      "[変換元]", "X=eXInOrg", "Y=eYInOrg", "Z=eZInOrg", "回転角度=eAngleDo",
+      "[変換先]", "X=eXout", "Y=eYout", "Z=eZout", "縮尺=cScale", "添付=1", "名前=outName",
+      "[ハンドル]", "ヘキサ=2A0F",
+      "[面積値]", "表示=1", "座標値丸め=少数点以下8位", "面積値=少数点以下7位", "単位表示=0",
+      "座標値丸め数=9", "面積値数=7", "地番位置からのギャップ=eGap",
+      "[計算値]", "座標値丸め=少数点以下3位", "座標値丸め数=3",
+  });
+  WriteBytes(path, file);
+  std::string seed;
+  ControlValues c = Started(path, seed);
+
+  EXPECT_EQ(seed, "2A0F");
+  struct Text {
+    const char* control;
+    const std::string& actual;
+    std::string expected;
+  } texts[] = {
+      {"eTenSize", c.eTenSize, "eTenSize"},       {"eTenGaso", c.eTenGaso, "eTenGaso"},
+      {"eTNSize", c.eTNSize, "eTNSize"},          {"eTNHanare", c.eTNHanare, "eTNHanare"},
+      {"eTNStyle", c.eTNStyle, "eTNStyle"},       {"eTenMeGaso", c.eTenMeGaso, "eTenMeGaso"},
+      {"eFudeGaso", c.eFudeGaso, "eFudeGaso"},    {"eChibanSize", c.eChibanSize, "eChibanSize"},
+      {"eChibanStyle", c.eChibanStyle, "eChibanStyle"}, {"eChibanGaso", c.eChibanGaso, "eChibanGaso"},
+      {"rZSize", c.rZSize, "rZSize"},             {"rZHanare", c.rZHanare, "rZHanare"},
+      {"rZStyle", c.rZStyle, "rZStyle"},          {"rZGaso", c.rZGaso, "rZGaso"},
+      {"eXInOrg", c.eXInOrg, "eXInOrg"},          {"eYInOrg", c.eYInOrg, "eYInOrg"},
+      {"eZInOrg", c.eZInOrg, "eZInOrg"},          {"eAngleDo", c.eAngleDo, "eAngleDo"},
+      {"eXout", c.eXout, "eXout"},                {"eYout", c.eYout, "eYout"},
+      {"eZout", c.eZout, "eZout"},                {"cScale", c.cScale.text, "cScale"},
+      {"outName", c.outName, "outName"},          {"eGap", c.eGap, "eGap"},
+      {"cTNIchi1", c.cTNIchi1.text, Sjis("右")},  {"cTNIchi2", c.cTNIchi2.text, ""},
+      {"rZIchi1", c.rZIchi1.text, Sjis("左")},    {"rZIchi2", c.rZIchi2.text, Sjis("右下")},
+      {"CCoordRound", c.CCoordRound.text, Sjis("少数点以下8位")},
+      {"CCalcRound", c.CCalcRound.text, Sjis("少数点以下3位")},
+      {"CMensekiRound", c.CMensekiRound.text, Sjis("少数点以下7位")},
+  };
+  for (const Text& t : texts) EXPECT_EQ(t.actual, t.expected) << t.control;
+  struct Index {
+    const char* control;
+    int actual, expected;
+  } indexes[] = {
+      {"cTNIchi1", c.cTNIchi1.itemIndex, 3},    {"cTNIchi2", c.cTNIchi2.itemIndex, 8},
+      {"rZIchi1", c.rZIchi1.itemIndex, 2},      {"rZIchi2", c.rZIchi2.itemIndex, 5},
+      {"CCoordRound", c.CCoordRound.itemIndex, 9}, {"CCalcRound", c.CCalcRound.itemIndex, 3},
+      {"CMensekiRound", c.CMensekiRound.itemIndex, 7},
+  };
+  for (const Index& i : indexes) EXPECT_EQ(i.actual, i.expected) << i.control;
+  EXPECT_FALSE(c.rTen1 || c.rTN1 || c.rFude1 || c.rChiban1 || c.rZ1 || c.CheckBox1);
+  EXPECT_TRUE(c.RadioButton1 && c.cOut);
+
+  SaveSettings(path, c);
+  EXPECT_EQ(ReadBytes(path), file);
+}
+
 TEST_F(SettingsTest, SaveKeepsForeignLinesAndTheHandleSeed) {
   const std::string path = PathOf("edited.Ini");
   WriteBytes(path, FileOf({"; mine", "[ハンドル]", "ヘキサ=2000", "[筆界点]", " サイズ = 0.7 ", "extra=keep", "",
@@ -419,6 +485,70 @@ TEST_F(GatherTest, FirstStartControlsGiveTheirOptions) {
   EXPECT_EQ(o.LotStyle, "Standard");
 }
 
+// Each control holds a value of its own, so an option taken from another
+// control's text, or converted by another rule, shows.
+TEST_F(GatherTest, EveryControlFeedsItsOwnOption) {
+  c.eAngleDo = "1.5x";  // lenient: the number at the start
+  c.eXInOrg = "2.5", c.eYInOrg = "3.5", c.eXout = "4.5", c.eYout = "5.5y";
+  c.eTenSize = "6.5", c.eTNSize = "7.5", c.eTNHanare = "8.5";
+  c.eChibanSize = "9.5", c.rZSize = "10.5", c.rZHanare = "11.5";
+  c.eTenGaso = "eTenGaso", c.eTenMeGaso = "eTenMeGaso", c.eFudeGaso = "eFudeGaso";
+  c.eChibanGaso = "eChibanGaso", c.rZGaso = "rZGaso";
+  c.eTNStyle = "eTNStyle", c.rZStyle = "rZStyle", c.eChibanStyle = "eChibanStyle";
+  c.cTNIchi1.itemIndex = 3, c.cTNIchi2.itemIndex = 7, c.rZIchi1.itemIndex = 2, c.rZIchi2.itemIndex = 6;
+  c.CCoordRound.itemIndex = 9, c.CCalcRound.itemIndex = 4, c.CMensekiRound.itemIndex = 5;
+  c.eGap = "12";
+  c.cDXFext1 = false, c.cDXFext2 = true;
+  SetRadio(c.rSuuKei, c.rSokuKei, true);
+  SetRadio(c.rTen2, c.rTen1, true);
+  SetRadio(c.rFude2, c.rFude1, true);
+  SetRadio(c.rChiban2, c.rChiban1, true);
+  SetRadio(c.RadioButton1, c.RadioButton2, true);
+  c.CheckBox1 = false;
+  GatherOptions(c, o);
+
+  struct Real {
+    const char* option;
+    double actual, expected;
+  } reals[] = {
+      {"RotationDeg", o.RotationDeg, 1.5}, {"InOriginX", o.InOriginX, 2.5},   {"InOriginY", o.InOriginY, 3.5},
+      {"OutOriginX", o.OutOriginX, 4.5},   {"OutOriginY", o.OutOriginY, 5.5}, {"PointSize", o.PointSize, 6.5},
+      {"NameSize", o.NameSize, 7.5},       {"NameOffset", o.NameOffset, 8.5}, {"LotSize", o.LotSize, 9.5},
+      {"ZSize", o.ZSize, 10.5},            {"ZOffset", o.ZOffset, 11.5},
+  };
+  for (const Real& r : reals) EXPECT_EQ(r.actual, r.expected) << r.option;
+  struct Text {
+    const char* option;
+    const std::string& actual;
+    const char* expected;
+  } texts[] = {
+      {"PointLayer", o.PointLayer, "eTenGaso"}, {"NameLayer", o.NameLayer, "eTenMeGaso"},
+      {"ParcelLayer", o.ParcelLayer, "eFudeGaso"}, {"LotLayer", o.LotLayer, "eChibanGaso"},
+      {"ZLayer", o.ZLayer, "rZGaso"},           {"NameStyle", o.NameStyle, "eTNStyle"},
+      {"ZStyle", o.ZStyle, "rZStyle"},          {"LotStyle", o.LotStyle, "eChibanStyle"},
+  };
+  for (const Text& t : texts) EXPECT_EQ(t.actual, t.expected) << t.option;
+  struct Int {
+    const char* option;
+    int actual, expected;
+  } ints[] = {
+      {"NameSide", o.NameSide, 3},           {"NameAlign", o.NameAlign, 7},     {"ZSide", o.ZSide, 2},
+      {"ZAlign", o.ZAlign, 6},               {"CoordRounding", o.CoordRounding, 9},
+      {"CalcRounding", o.CalcRounding, 4},   {"AreaRounding", o.AreaRounding, 5}, {"AreaGap", o.AreaGap, 12},
+  };
+  for (const Int& i : ints) EXPECT_EQ(i.actual, i.expected) << i.option;
+  EXPECT_FALSE(o.GroupLevel1);
+  EXPECT_TRUE(o.GroupLevel2);
+  EXPECT_FALSE(o.SurveyAxes);
+  EXPECT_FALSE(o.DrawPoints);
+  EXPECT_TRUE(o.DrawPointNames);
+  EXPECT_FALSE(o.DrawParcelLines);
+  EXPECT_FALSE(o.DrawLotNumbers);
+  EXPECT_TRUE(o.ShowArea);
+  EXPECT_FALSE(o.AreaUnitSuffix);
+  EXPECT_TRUE(o.DrawZ);
+}
+
 TEST_F(GatherTest, GapIsOneWhenNotAnInteger) {
   for (const char* text : {"x", "$2", "", "1.5", "0x3"}) {
     c.eGap = text;
@@ -455,14 +585,16 @@ TEST_F(GatherTest, ItemIndexesArePassedUnchanged) {
 TEST_F(GatherTest, FirstStrictRealThatIsNotANumberStopsTheRun) {
   c.eTenSize = "abc";
   c.eTNSize = "def";
-  c.eAngleDo = "30";
+  c.cDXFext2 = true;
+  c.rTen1 = false;
   try {
     GatherOptions(c, o);
     FAIL() << "no error";
   } catch (const RunStopped& e) {
     EXPECT_EQ(std::string(e.what()), Sjis("'abc' は浮動小数点数ではありません"));
   }
-  EXPECT_EQ(o.RotationDeg, 30.0);  // filled before the failing field
+  EXPECT_TRUE(o.GroupLevel2);  // filled before the failing field
+  EXPECT_FALSE(o.DrawPoints);
 
   c.eTenSize = "0.5";
   c.rZHanare = "1,0";

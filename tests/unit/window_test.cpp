@@ -267,6 +267,37 @@ TEST_F(WindowTest, HandEditedSettingsFileLoadsIntoTheControls) {
   EXPECT_EQ(f.eTNSize.Text(), "1.2");  // missing keys give their defaults
 }
 
+// The window starts as designed, and every control is written from and read
+// into its own field of the record: a record in which each field differs from
+// the design comes back whole.
+TEST_F(WindowTest, EveryControlIsWrittenFromAndReadIntoItsOwnField) {
+  ControlValues c = form_->ReadControls();
+  EXPECT_TRUE(c == DesignTimeControls());
+
+  int n = 0;
+  for (std::string* e : {&c.eSimaName, &c.eChibanSize, &c.eChibanStyle, &c.eChibanGaso, &c.eFudeGaso,
+                         &c.eTenSize, &c.eTenGaso, &c.eTNSize, &c.eTNHanare, &c.eTNStyle, &c.eTenMeGaso,
+                         &c.rZSize, &c.rZHanare, &c.rZStyle, &c.rZGaso, &c.eXInOrg, &c.eYInOrg, &c.eZInOrg,
+                         &c.eXout, &c.eYout, &c.eZout, &c.eAngleDo, &c.eGap, &c.outName})
+    *e = "text" + std::to_string(++n);
+  // Each button flipped: every pair still has one button checked.
+  for (bool* b : {&c.cDXFext1, &c.cDXFext2, &c.rChiban1, &c.rChiban2, &c.rFude1, &c.rFude2, &c.c2D,
+                  &c.rTen1, &c.rTen2, &c.rTN1, &c.RadioButton16, &c.rZ1, &c.rZ2, &c.rSokuKei, &c.rSuuKei,
+                  &c.rInmm, &c.rInm, &c.rOutmm, &c.rOutm, &c.RadioButton1, &c.RadioButton2, &c.CheckBox1,
+                  &c.cOut})
+    *b = !*b;
+  for (ComboBox* box : {&c.cTNIchi1, &c.cTNIchi2, &c.rZIchi1, &c.rZIchi2, &c.cScale, &c.CCoordRound,
+                        &c.CCalcRound, &c.CMensekiRound}) {
+    const std::string tag = std::to_string(++n);
+    *box = ComboBox{{"a" + tag, "b" + tag}, 1, "b" + tag};
+  }
+  form_->WriteControls(c);
+  EXPECT_TRUE(form_->ReadControls() == c);
+  EXPECT_TRUE(form_->rInmm.Checked() && !form_->rInm.Checked());
+  EXPECT_EQ(form_->eTNHanare.Text(), "text9");
+  EXPECT_EQ(form_->CMensekiRound.Text(), "b32");
+}
+
 // --- Buttons -------------------------------------------------------------------
 
 TEST_F(WindowTest, ClearValuesResetsTheOriginFieldsOnly) {
