@@ -491,6 +491,28 @@ TEST_F(WindowTest, SimaFileThatCannotBeOpenedFailsTheDrawingAndEnds) {
   EXPECT_TRUE(handedOff_.empty());
 }
 
+// An output that would overwrite the SIMA file or the settings file: a
+// message box, and nothing is written, the settings neither.
+TEST_F(WindowTest, OutputOverAnInputIsRefusedBeforeTheSettingsAreSaved) {
+  const std::string sima = Sjis("A01,1,P1,0.000,0.000,1.0\r\n");
+  kvtest::WriteBytes(base_ + "in.sim", sima);
+  form_->FormCreate();
+  TKavrelF& f = *form_;
+  f.eSimaName.SetText(base_ + "in.sim");
+  ui_.Click("cOut");
+  for (const std::string& out : {base_ + "in.sim", SettingsFile()}) {
+    f.outName.SetText(out);
+    ui_.messages.clear();
+    ui_.Click("bKavrel");
+    ASSERT_EQ(Messages().size(), 1u) << out;
+    EXPECT_NE(Messages()[0].find(Sjis(" が同じファイルになるため、実行できません")), std::string::npos) << out;
+    EXPECT_EQ(Read(base_ + "in.sim"), sima);
+    EXPECT_FALSE(Exists(SettingsFile())) << out;
+    EXPECT_FALSE(Exists(ChangeExtension(out, ".err"))) << out;
+    EXPECT_TRUE(handedOff_.empty());
+  }
+}
+
 TEST_F(WindowTest, RunWritesTheDrawingHandsItOffAndKeepsCountingHandles) {
   form_->FormCreate();
   TKavrelF& f = *form_;
