@@ -6,6 +6,8 @@
 # table per file on stdout, progress on stderr.
 #   bench/run.sh [POINTS[:PARCELS] ...]
 # Default: 100000:25000 and 1000000 (its parcels: a tenth of the points).
+# Last, the wall time and peak memory of a file with one D00 line of 2 MB
+# (1,000,000 keys), whose header is split in one pass.
 # REPEAT=n (default 3) runs every measurement n times, round by round, and
 # keeps the best wall time, the best processor time (user and system: a check
 # on a busy machine) and the largest peak memory. Ratios and entities per
@@ -215,3 +217,11 @@ for spec in "${files[@]}"; do
       if (offMemory != "") print "- 200 bytes per point over 32 MB or more: " offMemory
     }' "$work/counts" "$work/times"
 done
+
+# A D00 line of 1,000,000 keys (2 MB): its header is split in one pass.
+python3 -c "import sys; open(sys.argv[1], 'wb').write(b'A01,1,P1,0.0,0.0,0.0\r\nD00,1,' + b'k,' * 1000000 + b'1\r\nB01,1,P1\r\nD99\r\n')" \
+  "$work/long-d00.sim"
+: >"$work/times"
+run_job long-d00 "$bin/src/kavrel" convert "$work/long-d00.sim" -o "$work/out.dxf" --settings "$work/off.ini" --group-level 0
+read -r _ wall peak_kb _ <"$work/times"
+awk -v w="$wall" -v k="$peak_kb" 'BEGIN { printf "\nOne D00 line of 2 MB (1,000,000 keys): wall %.2f s, peak %.0f MB\n", w, k / 1024 }'

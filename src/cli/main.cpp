@@ -65,7 +65,9 @@ int Run(const std::vector<std::string>& args) {
   if (written) kv::PrintToStdout(r.outputName + "\n");
   else kv::PrintToStderr(LinesOf(r.message) + "\n");
   if (r.errorCount || r.warningCount)
-    std::fprintf(stderr, "%d errors, %d warnings in the lists\n", r.errorCount, r.warningCount);
+    std::fprintf(stderr, "%lld errors, %lld warnings in the lists\n", static_cast<long long>(r.errorCount),
+                 static_cast<long long>(r.warningCount));
+  if (r.kind == kv::RunResult::Kind::FilesRefused) return 2;
   return written ? 0 : 1;
 }
 
@@ -74,7 +76,7 @@ int Run(const std::vector<std::string>& args) {
 // The arguments in code page 932; an argument that cannot be written there
 // is a usage error.
 template <typename Char, typename Convert>
-int RunWithArguments(int argc, Char** argv, Convert toCp932) {
+int RunWithArguments(int argc, Char** argv, Convert toCp932) try {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a;
@@ -85,6 +87,16 @@ int RunWithArguments(int argc, Char** argv, Convert toCp932) {
     args.push_back(a);
   }
   return Run(args);
+} catch (...) {
+  // The run catches its own; this is what is left (the arguments, the
+  // terminal): memory that ran out stops the program with a message, never an
+  // abort.
+  try {
+    kv::PrintToStderr(kv::CurrentStopText() + "\n");
+  } catch (...) {
+    std::fputs("kavrel: out of memory\n", stderr);
+  }
+  return 1;
 }
 
 #ifdef _WIN32

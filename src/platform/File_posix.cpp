@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/CodePage.h"
 #include "text/File.h"
@@ -13,7 +14,7 @@
 namespace kv {
 
 static bool NativePath(const std::string& cp932, std::string& out) {
-  if (Cp932ToUtf8(cp932, out)) return true;
+  if (Cp932ToNativePath(cp932, out)) return true;
   errno = EILSEQ;
   return false;
 }
@@ -48,6 +49,51 @@ bool RemoveFile(const std::string& cp932Path) {
 bool RenameFile(const std::string& from, const std::string& to) {
   std::string a, b;
   return NativePath(from, a) && NativePath(to, b) && std::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool IsFolder(const std::string& cp932Path) {
+  std::string p;
+  struct stat st;
+  return NativePath(cp932Path, p) && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsReadOnlyFile(const std::string& cp932Path) {
+  std::string p;
+  struct stat st;
+  if (!NativePath(cp932Path, p) || stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // The permission bits count also for root, who may write anything.
+  return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || access(p.c_str(), W_OK) != 0;
+}
+
+// The absolute path of `native`, its folder resolved (links, "." and "..")
+// when that folder exists.
+static std::string FullPath(const std::string& native) {
+  std::string path = native;
+  if (path.empty() || path[0] != '/') {
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd) {
+      path = std::string(cwd) + "/" + path;
+      std::free(cwd);
+    }
+  }
+  const size_t slash = path.rfind('/');
+  std::string folder = path.substr(0, slash + 1), name = path.substr(slash + 1);
+  if (char* real = realpath(folder.c_str(), nullptr)) {
+    folder = real;
+    std::free(real);
+    if (folder.back() != '/') folder += '/';
+  }
+  return folder + name;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::string pa, pb;
+  if (!NativePath(a, pa) || !NativePath(b, pb)) return a == b;
+  struct stat sa, sb;
+  const bool hasA = stat(pa.c_str(), &sa) == 0, hasB = stat(pb.c_str(), &sb) == 0;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (hasA || hasB) return false;
+  return FullPath(pa) == FullPath(pb);
 }
 
 std::string LastFileError() { return errno ? strerror(errno) : ""; }

@@ -56,6 +56,62 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return false;
 }
 
+bool IsFolder(const std::string& cp932Path) {
+  std::wstring p;
+  if (!NativePath(cp932Path, p)) return false;
+  DWORD a = GetFileAttributesW(p.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsReadOnlyFile(const std::string& cp932Path) {
+  std::wstring p;
+  if (!NativePath(cp932Path, p)) return false;
+  DWORD a = GetFileAttributesW(p.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (a & FILE_ATTRIBUTE_READONLY) return true;
+  HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
+  CloseHandle(h);
+  return false;
+}
+
+// The volume and file index of an existing file; false when it cannot be opened.
+static bool FileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+static std::wstring FullPath(const std::wstring& path) {
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  for (wchar_t& ch : full)
+    if (ch == L'/') ch = L'\\';
+  return full;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::wstring pa, pb;
+  if (!NativePath(a, pa) || !NativePath(b, pb)) return a == b;
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  const bool hasA = FileIdentity(pa, ia), hasB = FileIdentity(pb, ib);
+  if (hasA && hasB)
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+  if (hasA || hasB) return false;
+  // Names on Windows are compared without regard to case.
+  const std::wstring fa = FullPath(pa), fb = FullPath(pb);
+  return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(), static_cast<int>(fb.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
 std::string LastFileError() { return errno ? strerror(errno) : ""; }
 
 }  // namespace kv

@@ -1,9 +1,11 @@
 // Shell services on Linux: XDG configuration folder, mkdir, /proc/self/exe, xdg-open.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/CodePage.h"
 #include "platform/Shell.h"
@@ -47,11 +49,20 @@ static std::string ExecutablePath() {
 }
 
 std::string ExecutableFolder() {
+  // The real folder (the link /proc/self/exe is resolved). A folder that code
+  // page 932 cannot name is reached through a descriptor held open for the
+  // program's life: "/proc/self/fd/N/" names it, and "../" from there its
+  // real parent.
   std::string p = ExecutablePath();
   std::string out;
   size_t slash = p.rfind('/');
   if (slash == std::string::npos) return "";
-  return Utf8ToCp932(p.substr(0, slash + 1), out) ? out : "";
+  const std::string folder = p.substr(0, slash + 1);
+  std::string back;
+  if (Utf8ToCp932(folder, out) && Cp932ToNativePath(out, back) && back == folder) return out;
+  static const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return "";
+  return "/proc/self/fd/" + std::to_string(fd) + "/";
 }
 
 std::string ExecutableName() {
@@ -62,7 +73,7 @@ std::string ExecutableName() {
 
 bool OpenDocument(const std::string& cp932Path) {
   std::string p;
-  if (!Cp932ToUtf8(cp932Path, p)) return false;
+  if (!Cp932ToNativePath(cp932Path, p)) return false;
   // Started through an intermediate child that exits at once, so the viewer
   // is nobody's child here and leaves no zombie behind.
   pid_t child = fork();

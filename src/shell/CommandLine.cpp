@@ -2,6 +2,7 @@
 
 #include "platform/Shell.h"
 #include "shell/Settings.h"
+#include "text/Errors.h"
 #include "text/File.h"
 
 namespace kv {
@@ -19,7 +20,9 @@ const char* const kUsage =
     "code page 932 (Shift-JIS) unless it is UTF-8 (--encoding auto, the default:\n"
     "a byte-order mark, or well-formed UTF-8 with a character of several bytes);\n"
     "characters that code page 932 lacks become '?', and their count is shown.\n"
-    "Exit status: 0 drawing written, 1 run stopped, 2 usage error.\n";
+    "A settings file given with --settings must exist and be readable.\n"
+    "Exit status: 0 drawing written, 1 run stopped, 2 usage error (also a\n"
+    "settings file that cannot be read).\n";
 
 static bool Choose(const std::string& v, const char* a, const char* b, int& out) {
   if (v == a) out = 1;
@@ -88,15 +91,26 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
   return ParseOutcome::Convert;
 }
 
-RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
-                     ConversionOptions& opt) {
+static RunResult ConvertSteps(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
+                              ConversionOptions& opt) {
   ControlValues c = DesignTimeControls();
   FillRoundingCombos(c);
   std::string folder = SettingsFolder();
   std::string settings = req.settingsFile.empty() ? SettingsFilePath(folder) : req.settingsFile;
+  // The per-user file may be missing (the defaults); a file named by
+  // --settings must be read, or nothing runs.
+  IniText ini;
+  if (req.settingsFile.empty()) {
+    ini = ReadIniFile(settings);
+  } else if (!ReadExistingIniFile(settings, ini)) {
+    RunResult refused;
+    refused.kind = RunResult::Kind::FilesRefused;
+    refused.message = CannotOpenText(settings);
+    return refused;
+  }
   std::string seed;
-  LoadSettings(settings, c, seed);
-  handles.last = seed;
+  LoadSettings(ini, c, seed);
+  handles.seed = seed;
 
   c.eSimaName = req.simaFile;
   if (req.groupLevel >= 0) {
@@ -111,7 +125,16 @@ RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost
   c.cOut = true;
   c.outName = req.outputFile.empty() ? ChangeExtension(req.simaFile, ".dxf") : req.outputFile;
   opt.SimaEncoding = req.encoding;  // no control of the window: gathering leaves it
-  return RunProper(c, folder, opt, handles, host);
+  return RunProper(c, folder, settings, opt, handles, host);
+}
+
+RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
+                     ConversionOptions& opt) {
+  try {
+    return ConvertSteps(req, handles, host, opt);
+  } catch (...) {
+    return StoppedRun();
+  }
 }
 
 }  // namespace kv

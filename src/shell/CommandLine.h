@@ -28,7 +28,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
                               std::string& error);
 
 // Loads the settings, applies the request over them and runs. The settings
-// file is read, never written.
+// file is read, never written; one named by the request that cannot be read
+// refuses the run (FilesRefused). Nothing leaves it (see RunProper).
 RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
                      ConversionOptions& opt);
 

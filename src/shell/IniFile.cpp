@@ -1,5 +1,6 @@
 #include "shell/IniFile.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "text/File.h"
@@ -235,6 +236,18 @@ IniText ReadIniFile(const std::string& cp932Path) {
   return ok ? ParseIniText(bytes) : IniText{};
 }
 
+bool ReadExistingIniFile(const std::string& cp932Path, IniText& ini) {
+  std::FILE* f = OpenFile(cp932Path, "rb");
+  if (!f) return false;
+  std::string bytes;
+  bool ok = ReadAll(f, bytes);
+  const int reason = errno;
+  std::fclose(f);
+  errno = reason;
+  if (ok) ini = ParseIniText(bytes);
+  return ok;
+}
+
 bool ReadIniFileForUpdate(const std::string& cp932Path, IniText& ini) {
   ini = {};
   if (!FileExists(cp932Path)) return true;
@@ -250,8 +263,15 @@ bool ReadIniFileForUpdate(const std::string& cp932Path, IniText& ini) {
 }
 
 bool WriteIniFile(const std::string& cp932Path, const IniText& ini) {
-  const std::string temp = cp932Path + ".tmp";
-  std::FILE* f = OpenFile(temp, "wb");
+  // Written under a working name of its own, created only where no file is
+  // (a user's file of that name is never opened), then renamed into place.
+  std::string temp;
+  std::FILE* f = nullptr;
+  for (int n = 1; n <= 10000 && !f; ++n) {
+    temp = cp932Path + ".part-" + std::to_string(n) + ".tmp";
+    f = CreateNewFile(temp);
+    if (!f && errno != EEXIST) break;
+  }
   if (!f) return false;
   const std::string bytes = IniBytes(ini);
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

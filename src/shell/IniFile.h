@@ -46,6 +46,9 @@ bool ParseProfileInt(std::string_view text, int32_t& value);
 // Reads a profile file; a file that is missing or cannot be read gives an
 // empty text.
 IniText ReadIniFile(const std::string& cp932Path);
+// Reads a profile file that must be there: false (errno says why) when it is
+// missing or cannot be read.
+bool ReadExistingIniFile(const std::string& cp932Path, IniText& ini);
 // Reads a profile file that is about to be rewritten: false when the file
 // exists but cannot be opened for writing. A missing file gives an empty text.
 bool ReadIniFileForUpdate(const std::string& cp932Path, IniText& ini);

@@ -370,7 +370,7 @@ void TKavrelF::FormCreate() {
   std::string seed;
   LoadSettings(SettingsFilePath(settingsFolder_), c, seed);
   WriteControls(c);
-  handles_.last = seed;
+  handles_.seed = seed;
 }
 
 void TKavrelF::bStoreNameClick() {
@@ -466,8 +466,10 @@ void TKavrelF::bKavrelClick() {
   running_ = true;
   try {
     RunCommand();
-  } catch (const std::exception& e) {
-    ui_.ShowMessage(e.what(), MessageKind::Error);
+  } catch (...) {
+    // The run catches its own; what is left (saving the settings, the
+    // window's steps): a stopping message, memory that ran out, anything else.
+    ui_.ShowMessage(CurrentStopText(), MessageKind::Error);
   }
   running_ = false;
   CloseIfAsked();
@@ -481,8 +483,15 @@ void TKavrelF::RunCommand() {
     ui_.ShowMessage(result.message, MessageKind::Notice);
     return;
   }
+  // Outputs that would overwrite the SIMA file, the settings or one another:
+  // refused before the settings are saved.
+  const std::string settingsFile = SettingsFilePath(settingsFolder_);
+  if (c.cOut && !CheckFiles(c.outName, c.eSimaName, settingsFile, result)) {
+    ui_.ShowMessage(result.message, MessageKind::Error);
+    return;
+  }
   try {
-    SaveSettings(SettingsFilePath(settingsFolder_), c);
+    SaveSettings(settingsFile, c);
   } catch (const RunStopped& e) {
     ui_.ShowMessage(e.what(), MessageKind::Error);
     return;
@@ -491,17 +500,19 @@ void TKavrelF::RunCommand() {
   ui_.ProcessMessages();
 
   WindowPassHost host(ui_);
-  result = RunProper(c, settingsFolder_, options_, handles_, host);
+  result = RunProper(c, settingsFolder_, settingsFile, options_, handles_, host);
   outName.SetText(c.outName);  // the generated name, when one was made
 
   switch (result.kind) {
     case RunResult::Kind::Refused:
     case RunResult::Kind::Stopped:
+    case RunResult::Kind::FilesRefused:
       // The run stopped: its message, and the status line keeps "実行中".
       ui_.ShowMessage(result.message, MessageKind::Error);
       return;
     case RunResult::Kind::PassFailed:
-      ui_.ShowMessage(S(lit::kDxfFailed), MessageKind::Notice);
+      // The SIMA file and why it cannot be opened, then "DXFの作成に失敗しました".
+      ui_.ShowMessage(result.message, MessageKind::Notice);
       break;
     case RunResult::Kind::Written:
       services_.handOffDrawing(result.outputName);

@@ -8,6 +8,7 @@
 #include "shell/GatherOptions.h"
 #include "text/Errors.h"
 #include "text/File.h"
+#include "text/LineReader.h"
 #include "text/Literals.h"
 
 namespace kv {
@@ -22,6 +23,38 @@ bool CheckRunnable(const ControlValues& c, RunResult& result) {
     result.message = std::string(lit::kNoOutputName);
     return false;
   }
+  return true;
+}
+
+bool CheckFiles(const std::string& outName, const std::string& simaName, const std::string& settingsFile,
+                RunResult& result) {
+  // Every file the run writes, named as the lists and the pass name them.
+  const std::string outputs[] = {outName,
+                                 ChangeExtension(outName, ".err"),
+                                 ChangeExtension(outName, ".war"),
+                                 ChangeExtension(outName, ".gr1"),
+                                 ChangeExtension(outName, ".gr2"),
+                                 ChangeExtension(outName, lit::kAreaTableSuffix)};
+  auto refuse = [&](std::string message) {
+    result = RunResult{};
+    result.kind = RunResult::Kind::FilesRefused;
+    result.message = std::move(message);
+    result.outputName = outName;
+    return false;
+  };
+  auto same = [&](const std::string& a, const std::string& b) {
+    return refuse(a + std::string(lit::kSameFileMiddle) + b + std::string(lit::kSameFileTail));
+  };
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const std::string& out = outputs[i];
+    if (IsFolder(out)) return refuse(out + std::string(lit::kIsFolderTail));
+    if (SameFile(out, simaName)) return same(out, simaName);
+    if (!settingsFile.empty() && SameFile(out, settingsFile)) return same(out, settingsFile);
+    for (size_t j = 0; j < i; ++j)
+      if (SameFile(out, outputs[j])) return same(outputs[j], out);
+  }
+  // The drawing replaces an older one: never one marked read-only.
+  if (IsReadOnlyFile(outName)) return refuse(outName + std::string(lit::kReadOnlyTail));
   return true;
 }
 
@@ -50,19 +83,26 @@ std::string TimeStampName() {
   return buf;
 }
 
-RunResult RunProper(ControlValues& c, const std::string& settingsFolder, ConversionOptions& opt,
-                    HandleCounter& handles, PassHost& host) {
+static RunResult RunSteps(ControlValues& c, const std::string& settingsFolder,
+                          const std::string& settingsFile, ConversionOptions& opt,
+                          HandleCounter& handles, PassHost& host) {
   RunResult result;
   if (!CheckRunnable(c, result)) return result;
   if (TemplateFolder().empty()) TemplateFolder() = FindTemplateFolder(ExecutableFolder(), FileExists);
   if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
   opt.OutputName = c.outName;
   result.outputName = opt.OutputName;
+  if (!CheckFiles(c.outName, c.eSimaName, settingsFile, result)) return result;
 
+  LineReader sima;
   DiagnosticLists lists;
+  bool written = false;
   try {
     try {
       GatherOptions(c, opt);
+      // The handle seed is read at the first run with handles, before any
+      // SIMA line: a seed that is not hexadecimal stops the run as a field does.
+      if (opt.GroupLevel1) StartHandles(handles, HighestTemplateHandle());
     } catch (const RunStopped&) {
       // A field that is no number stops the run once the lists exist.
       lists.Create(opt.OutputName);
@@ -79,27 +119,60 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, Convers
         return result;
       }
     }
+    // The SIMA file is opened before any file is created: one that cannot
+    // be read leaves none.
+    try {
+      if (!sima.Open(c.eSimaName, SimaEncoding(opt))) {
+        result.kind = RunResult::Kind::PassFailed;
+        result.message = CannotOpenText(c.eSimaName);
+      }
+    } catch (const RunStopped& e) {
+      result.kind = RunResult::Kind::PassFailed;
+      result.message = e.what();
+    }
+    if (result.kind == RunResult::Kind::PassFailed) {
+      result.message += '\r';
+      result.message += lit::kDxfFailed;
+      return result;
+    }
     lists.Create(opt.OutputName);
     bool lines2D = c.c2D;
     std::string simaName = c.eSimaName;
-    bool written = ConversionPass(simaName, opt.OutputName, lines2D, opt, handles, lists, host);
+    ConversionPass(sima, simaName, opt.OutputName, lines2D, opt, handles, lists, host, written);
     result.errorCount = lists.errorCount;
     result.warningCount = lists.warningCount;
-    lists.Close();
-    if (!written) {
-      result.kind = RunResult::Kind::PassFailed;
-      result.message = std::string(lit::kDxfFailed);
-      return result;
-    }
     result.kind = RunResult::Kind::Written;
-  } catch (const RunStopped& e) {
+  } catch (...) {
+    // A stopping field or file, memory that ran out, anything else: the run
+    // ends with its message. A drawing already renamed into place stays the
+    // run's result.
     result.errorCount = lists.errorCount;
     result.warningCount = lists.warningCount;
     lists.errors.CloseQuietly();
     lists.warnings.CloseQuietly();
-    result.kind = RunResult::Kind::Stopped;
-    result.message = e.what();
+    if (written) {
+      result.kind = RunResult::Kind::Written;
+    } else {
+      result.kind = RunResult::Kind::Stopped;
+      result.message = CurrentStopText();
+    }
   }
+  return result;
+}
+
+RunResult RunProper(ControlValues& c, const std::string& settingsFolder, const std::string& settingsFile,
+                    ConversionOptions& opt, HandleCounter& handles, PassHost& host) {
+  try {
+    return RunSteps(c, settingsFolder, settingsFile, opt, handles, host);
+  } catch (...) {
+    return StoppedRun();
+  }
+}
+
+RunResult StoppedRun() {
+  RunResult result;
+  result.kind = RunResult::Kind::Stopped;
+  result.message = CurrentStopText();
   return result;
 }
 

@@ -13,27 +13,42 @@ namespace kv {
 
 struct RunResult {
   enum class Kind {
-    Refused,     // nothing happened (no SIMA name, no output name, ...)
-    Stopped,     // a field or a file stopped the run; `message` says why
-    PassFailed,  // the SIMA file could not be opened
-    Written,     // the drawing was written
+    Refused,       // nothing happened (no SIMA name, no output name, ...)
+    Stopped,       // a field or a file stopped the run; `message` says why
+    PassFailed,    // the SIMA file could not be opened; nothing was created
+    Written,       // the drawing was written
+    FilesRefused,  // the files named cannot serve (a settings file that cannot
+                   // be read, ...); nothing was created; `message` says why
   };
   Kind kind = Kind::Refused;
   std::string message;  // code page 932, for the user
   std::string outputName;
-  int errorCount = 0, warningCount = 0;
+  int64_t errorCount = 0, warningCount = 0;
 };
 
 // Steps of the run that come before the settings are saved: a run without a
 // SIMA file name is refused.
 bool CheckRunnable(const ControlValues& c, RunResult& result);
 
+// The files a run with the drawing `outName` writes (the drawing, the lists,
+// the area table, the group record files) may be neither the SIMA file, nor
+// the settings file, nor one another, nor an existing folder, and an existing
+// drawing must not be read-only. False (FilesRefused, `result.message` says
+// which file) when one is; checked before anything is created.
+bool CheckFiles(const std::string& outName, const std::string& simaName, const std::string& settingsFile,
+                RunResult& result);
+
 // The run proper, after the settings were saved: chooses the output name (a
 // generated "yymmddhhnnss.dxf" in `settingsFolder` is written back into
-// c.outName), creates the lists, gathers the options into `opt` and runs the
-// pass. The lists are closed at the end, also when the run stops.
-RunResult RunProper(ControlValues& c, const std::string& settingsFolder, ConversionOptions& opt,
-                    HandleCounter& handles, PassHost& host);
+// c.outName), checks the files (CheckFiles, against `settingsFile`), opens
+// the SIMA file (one that cannot be opened fails the run before any file is
+// created, its message naming it and the system's reason), creates the
+// lists, gathers the options into `opt` and runs the pass. The lists are
+// closed at the end, also when the run stops. Nothing leaves it: memory that
+// runs out, or any other exception, stops the run with its message (a
+// drawing already renamed into place stays written).
+RunResult RunProper(ControlValues& c, const std::string& settingsFolder, const std::string& settingsFile,
+                    ConversionOptions& opt, HandleCounter& handles, PassHost& host);
 
 // The folder of the two DXF templates for a program in `programFolder` (ending
 // in a separator): that folder when it holds both, else the shared folder of
@@ -44,5 +59,9 @@ std::string FindTemplateFolder(const std::string& programFolder,
 
 // "yymmddhhnnss" of the current local time.
 std::string TimeStampName();
+
+// Inside a catch block: the stopped run that the exception being handled
+// ends, with its message.
+RunResult StoppedRun();
 
 }  // namespace kv

@@ -12,7 +12,10 @@ std::string SettingsFilePath(const std::string& settingsFolder) {
 }
 
 void LoadSettings(const std::string& path, ControlValues& c, std::string& handleSeed) {
-  const IniText ini = ReadIniFile(path);
+  LoadSettings(ReadIniFile(path), c, handleSeed);
+}
+
+void LoadSettings(const IniText& ini, ControlValues& c, std::string& handleSeed) {
   for (const SettingDef& s : KeptSettings()) {
     switch (s.kind) {
       case SettingDef::Kind::Edit:

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/ControlValues.h"
+#include "shell/IniFile.h"
 
 namespace kv {
 
@@ -22,6 +23,8 @@ std::string SettingsFilePath(const std::string& settingsFolder);
 // key, or a value that is not a number where one is expected, gives that
 // key's default. Never fails.
 void LoadSettings(const std::string& path, ControlValues& c, std::string& handleSeed);
+// The same from the text of a settings file already read.
+void LoadSettings(const IniText& ini, ControlValues& c, std::string& handleSeed);
 
 // Writes every kept key in the same order (the handle seed is read but never
 // written) into the file, keeping its other lines. The file is replaced whole,

@@ -1,6 +1,7 @@
 // The error list (.err) and warning list (.war) of a run: one line per data
 // problem, "code,line,text1,text2,text3", and the counts the pass reports.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,8 @@ namespace kv {
 struct DiagnosticLists {
   LineWriter errors;
   LineWriter warnings;
-  int errorCount = 0;
-  int warningCount = 0;
+  int64_t errorCount = 0;
+  int64_t warningCount = 0;
 
   // Creates both files empty, named from the output name.
   void Create(const std::string& outputName);

@@ -54,6 +54,9 @@ struct Parcel {
   int32_t number = 0;
   std::string key;
   int vertexCount = 0;
+  // Set by D99, cleared by D00 and F00: the B01 and C01 records after a
+  // block's end feed nothing, and a D99 there draws nothing.
+  bool ended = false;
   bool hasFirst = false;  // the block's first in-range vertex was read
   Vertex first, previous;
   bool arcPending = false;
@@ -62,26 +65,39 @@ struct Parcel {
   long double anchorX = 0, anchorY = 0;
 };
 
+// Removes a working file while the run ends, also on its way out with an
+// exception: removing needs memory (the path's conversion), so nothing thrown
+// escapes, and a failed allocation is tried once more.
+void RemoveWorkFile(const std::string& path) noexcept {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      RemoveFile(path);
+      return;
+    } catch (...) {
+    }
+  }
+}
+
 class Pass {
  public:
   Pass(const std::string& outputName, bool lines2D, const ConversionOptions& opt,
-       HandleCounter& handles, DiagnosticLists& lists, PassHost& host)
+       HandleCounter& handles, DiagnosticLists& lists, PassHost& host, bool& written)
       : out_(outputName),
+        written_(written),
         opt_(opt),
         lists_(lists),
         host_(host),
         form_(ChoosePolylineForm(lines2D, opt.GroupLevel1)),
         target_{opt, handles, body_, groups1_, groups2_},
-        heldTarget_{opt, handles, polyline_.text, groups1_, groups2_},
         table_(ThePointTable()) {}
   // The entity body is a working file of the run: it goes when the run ends,
   // whether the drawing was written or the run stopped.
   ~Pass() {
     body_.CloseQuietly();
-    if (bodyCreated_) RemoveFile(body_.Path());
+    if (bodyCreated_) RemoveWorkFile(body_.Path());
   }
 
-  bool Run(const std::string& simaName);
+  void Run(LineReader& in, const std::string& simaName);
 
  private:
   void OnPoint(std::string& rest);
@@ -90,15 +106,14 @@ class Pass {
   void OnBlockHeader();
   void OnF00(std::string& rest);
   void OnBlockEnd();
+  void DrawBlockEnd();
   void EndOpenPolyline();
   // Applies the pending arc to the segment from the previous vertex to `end`.
   void ApplyArc(const Vertex& end, bool closing);
   void Finish();
-  // Points read while a polyline is held are written after its lines so far,
-  // where they have always stood in the body.
-  DrawTarget& PointTarget() { return polyline_.open ? heldTarget_ : target_; }
 
   const std::string& out_;
+  bool& written_;  // set once the drawing stands in its place
   const ConversionOptions& opt_;
   DiagnosticLists& lists_;
   PassHost& host_;
@@ -106,18 +121,21 @@ class Pass {
   LineWriter body_, groups1_, groups2_;
   bool bodyCreated_ = false;
   HeldPolyline polyline_;
+  // Every entity goes into the body. A polyline is held until it closes, so
+  // the entities of points read while a block is open stand before it: a
+  // polyline is never interrupted. Handles and group records are given out
+  // in the order of the lines read all the same.
   DrawTarget target_;
-  DrawTarget heldTarget_;
   PointTable& table_;
   DrawingExtents extents_;
   Parcel parcel_;
   std::string areaTablePath_;
   std::string line_;  // the current line as read
-  int32_t lineNo_ = 0;
-  int replaced_ = 0;  // characters of a UTF-8 file written as '?'
+  int64_t lineNo_ = 0;  // a file may hold more than 2^31 lines
+  int64_t replaced_ = 0;  // characters of a UTF-8 file written as '?'
 };
 
-bool Pass::Run(const std::string& simaName) {
+void Pass::Run(LineReader& in, const std::string& simaName) {
   table_.ClearStatus();
   // The body's name is one no other file has: an existing file is never
   // opened for writing (nor the SIMA file itself).
@@ -136,12 +154,6 @@ bool Pass::Run(const std::string& simaName) {
   lineNo_ = 0;
   lists_.errorCount = lists_.warningCount = 0;
 
-  LineReader in;
-  using Encoding = ConversionOptions::Encoding;
-  const TextEncoding encoding = opt_.SimaEncoding == Encoding::Cp932  ? TextEncoding::Cp932
-                                : opt_.SimaEncoding == Encoding::Utf8 ? TextEncoding::Utf8
-                                                                      : TextEncoding::Detect;
-  if (!in.Open(simaName, encoding)) return false;
   extents_ = DrawingExtents{};
   parcel_.arcPending = false;
   ResetAreaColumnWidths();
@@ -186,7 +198,6 @@ bool Pass::Run(const std::string& simaName) {
   host_.Progress(in.Size(), in.Size());
   replaced_ = in.Replaced();
   Finish();
-  return true;
 }
 
 void Pass::OnPoint(std::string& rest) {
@@ -220,8 +231,8 @@ void Pass::OnPoint(std::string& rest) {
   WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
 
-  if (opt_.DrawPointNames) WriteNameLabel(PointTarget(), name, x, y, z, number);
-  if (opt_.DrawPoints) WritePointMarker(PointTarget(), xText, yText, zText, number);
+  if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
+  if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
 
   SurveyPoint& p = table_.At(number);
   p.status = 1;
@@ -235,7 +246,7 @@ void Pass::OnPoint(std::string& rest) {
   p.decimalsY = decY;
   p.SetZText(zText);
 
-  if (opt_.DrawZ) WriteHeightLabel(PointTarget(), zText, x, y, z, number);
+  if (opt_.DrawZ) WriteHeightLabel(target_, zText, x, y, z, number);
 }
 
 void Pass::OnVertex(std::string& rest) {
@@ -262,7 +273,7 @@ void Pass::OnVertex(std::string& rest) {
   int16_t remembered = p.status;
   p.status = 2;
 
-  if (b.kind == 1 || b.kind == 2) {
+  if ((b.kind == 1 || b.kind == 2) && !b.ended) {
     bool isFirst = !b.hasFirst;
     if (isFirst) {
       b.hasFirst = true;
@@ -332,6 +343,7 @@ void Pass::OnBlockHeader() {
   parcel_.key = h.key;
   parcel_.kind = h.type;
   parcel_.vertexCount = 0;
+  parcel_.ended = false;
   parcel_.hasFirst = false;
   ResetOutline();
   ResetParcelArea();
@@ -342,22 +354,14 @@ void Pass::OnF00(std::string& rest) {
   EndOpenPolyline();
   parcel_.kind = 13;
   parcel_.vertexCount = 0;
+  parcel_.ended = false;
   parcel_.hasFirst = false;
 }
 
-void Pass::OnBlockEnd() {
+// The end of the block being read: the close of its polyline, its lot
+// labels and its area section.
+void Pass::DrawBlockEnd() {
   Parcel& b = parcel_;
-  if (b.vertexCount == 0) {
-    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
-                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
-  }
-  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
-  if (b.vertexCount == 1) {
-    if (opt_.DrawParcelLines) EndOpenPolyline();
-    return;
-  }
-  if (b.vertexCount < 2) return;
-
   if (b.arcPending && opt_.DrawParcelLines && polyline_.open && b.hasFirst) ApplyArc(b.first, true);
   if (opt_.DrawParcelLines) EndOpenPolyline();
 
@@ -388,6 +392,25 @@ void Pass::OnBlockEnd() {
       WriteLotLabel(target_, area, b.anchorX, b.anchorY - opt_.AreaGap, LabelPlacement::Area);
     }
   }
+}
+
+void Pass::OnBlockEnd() {
+  Parcel& b = parcel_;
+  if (b.vertexCount == 0) {
+    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
+  }
+  // A D99 after the block's own, before the next D00 or F00, draws nothing
+  // and computes no area; its list messages (2004, 2006, 2012) stay.
+  const bool open = !b.ended;
+  b.ended = true;
+  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
+  if (b.vertexCount == 1) {
+    if (opt_.DrawParcelLines) EndOpenPolyline();
+    return;
+  }
+  if (b.vertexCount < 2) return;
+  if (open) DrawBlockEnd();
   if (b.key.empty()) {
     ReportError(lists_, 2006, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
                 Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");
@@ -415,23 +438,32 @@ void Pass::Finish() {
     dxf.Line(" 0");
     dxf.Line("EOF");
     dxf.Close();
+    RemoveFile(body_.Path());
+    bodyCreated_ = false;
   } catch (...) {
     dxf.CloseQuietly();
-    RemoveFile(temp);
+    RemoveWorkFile(temp);
     throw;
   }
-  if (!RenameFile(temp, out_)) {
-    RemoveFile(temp);
-    ThrowCannotWrite(out_);
-  }
-  host_.ProcessMessages();
+  // The notice and the lists are done before the drawing takes its place:
+  // once it is renamed nothing is left that may fail, and the run counts as
+  // written whatever happens after.
   std::string notice;
-  if (lists_.errorCount > 0 || lists_.warningCount > 0)
-    notice = Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2));
-  if (replaced_ > 0) {
-    if (!notice.empty()) notice += '\r';
-    notice += Str(lit::kReplacedHead, Str(std::to_string(replaced_), lit::kReplacedTail));
+  try {
+    if (lists_.errorCount > 0 || lists_.warningCount > 0)
+      notice = Str(lit::kErrorsFound1, Str("\r", lit::kErrorsFound2));
+    if (replaced_ > 0) {
+      if (!notice.empty()) notice += '\r';
+      notice += Str(lit::kReplacedHead, Str(std::to_string(replaced_), lit::kReplacedTail));
+    }
+    lists_.Close();
+    if (!RenameFile(temp, out_)) ThrowCannotWrite(out_);
+  } catch (...) {
+    RemoveWorkFile(temp);
+    throw;
   }
+  written_ = true;
+  host_.ProcessMessages();
   if (!notice.empty()) host_.ShowMessage(notice);
 }
 
@@ -444,13 +476,16 @@ ParcelHeader SplitParcelHeader(const std::string& line) {
   ParseStrictInt(SplitField(rest));
   const std::string afterNumber = rest;
 
+  // Every field up to the last ',' joins the key (empty ones before the
+  // first non-empty one dropped); the text after it is the type.
   std::string key;
-  size_t comma;
-  while ((comma = rest.find(',')) != std::string::npos) {
+  size_t from = 0, comma;
+  while ((comma = rest.find(',', from)) != std::string::npos) {
     if (!key.empty()) key += ',';
-    key.append(rest, 0, comma);
-    rest.erase(0, comma + 1);
+    key.append(rest, from, comma - from);
+    from = comma + 1;
   }
+  rest.erase(0, from);
   if (rest.empty()) {
     rest = afterNumber;
     key = SplitField(rest);
@@ -481,11 +516,19 @@ ParcelHeader SplitParcelHeader(const std::string& line) {
   return h;
 }
 
-bool ConversionPass(const std::string& simaName, const std::string& outputName, bool lines2D,
-                    const ConversionOptions& options, HandleCounter& handles,
-                    DiagnosticLists& lists, PassHost& host) {
-  Pass pass(outputName, lines2D, options, handles, lists, host);
-  return pass.Run(simaName);
+void ConversionPass(LineReader& sima, const std::string& simaName, const std::string& outputName,
+                    bool lines2D, const ConversionOptions& options, HandleCounter& handles,
+                    DiagnosticLists& lists, PassHost& host, bool& written) {
+  written = false;
+  Pass pass(outputName, lines2D, options, handles, lists, host, written);
+  pass.Run(sima, simaName);
+}
+
+TextEncoding SimaEncoding(const ConversionOptions& options) {
+  using Encoding = ConversionOptions::Encoding;
+  return options.SimaEncoding == Encoding::Cp932  ? TextEncoding::Cp932
+         : options.SimaEncoding == Encoding::Utf8 ? TextEncoding::Utf8
+                                                  : TextEncoding::Detect;
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include "dxf/DxfLines.h"
 #include "options/ConversionOptions.h"
 #include "sima/Diagnostics.h"
+#include "text/LineReader.h"
 
 namespace kv {
 
@@ -23,12 +24,18 @@ class PassHost {
   virtual void Progress(uint64_t done, uint64_t total) {}
 };
 
-// False when the SIMA file cannot be opened (nothing drawn). Data problems go
-// to `lists`; a field that is no number, a missing template or a file that
-// cannot be written stops the run with RunStopped.
-bool ConversionPass(const std::string& simaName, const std::string& outputName, bool lines2D,
-                    const ConversionOptions& options, HandleCounter& handles,
-                    DiagnosticLists& lists, PassHost& host);
+// Reads the SIMA file `sima`, opened by the run as `simaName`, and writes the
+// drawing. Data problems go to `lists`, which are closed before the drawing
+// is renamed into place; a field that is no number, a missing template or a
+// file that cannot be read or written stops the run with RunStopped. Once the
+// drawing stands in its place `written` is true, also when something thrown
+// after (a message the host fails to show) leaves the pass.
+void ConversionPass(LineReader& sima, const std::string& simaName, const std::string& outputName,
+                    bool lines2D, const ConversionOptions& options, HandleCounter& handles,
+                    DiagnosticLists& lists, PassHost& host, bool& written);
+
+// How the run reads a SIMA file with the encoding the options name.
+TextEncoding SimaEncoding(const ConversionOptions& options);
 
 // "D00" after its block number: the key and the type (1 or 2) with the rules
 // for a type that is missing or not an integer. Exposed for tests.

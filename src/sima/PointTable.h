@@ -13,8 +13,8 @@ namespace kv {
 struct SurveyPoint {
   int16_t status = 0;  // 0 undefined, 1 defined, 2 used as a vertex, 4 named without coordinates
   long double x = 0, y = 0, z = 0;
+  int64_t lineNo = 0;
   int32_t number = 0;
-  int32_t lineNo = 0;
   int32_t decimalsX = 0, decimalsY = 0;
   uint8_t nameLength = 0, zTextLength = 0;
   char name[61] = {};   // cut to 61 bytes

@@ -1,16 +1,29 @@
 #include "text/Errors.h"
 
+#include <new>
+
 #include "text/File.h"
 #include "text/Literals.h"
 
 namespace kv {
 
+std::string ShownField(std::string_view text) {
+  size_t at = 0;
+  for (size_t characters = 0; at < text.size(); ++characters) {
+    if (characters == kShownFieldCharacters) return std::string(text.substr(0, at)) + std::string(lit::kEllipsis);
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    at += lead && at + 1 < text.size() ? 2 : 1;
+  }
+  return std::string(text);
+}
+
 void ThrowNotInteger(std::string_view text) {
-  throw RunStopped("'" + std::string(text) + std::string(lit::kNotIntegerTail));
+  throw RunStopped("'" + ShownField(text) + std::string(lit::kNotIntegerTail));
 }
 
 void ThrowNotReal(std::string_view text) {
-  throw RunStopped("'" + std::string(text) + std::string(lit::kNotRealTail));
+  throw RunStopped("'" + ShownField(text) + std::string(lit::kNotRealTail));
 }
 
 static std::string WithReason(const std::string& path, std::string_view tail) {
@@ -21,5 +34,20 @@ static std::string WithReason(const std::string& path, std::string_view tail) {
 void ThrowCannotWrite(const std::string& path) { throw RunStopped(WithReason(path, lit::kCannotWriteTail)); }
 void ThrowCannotCreate(const std::string& path) { throw RunStopped(WithReason(path, lit::kCannotCreateTail)); }
 void ThrowCannotOpen(const std::string& path) { throw RunStopped(WithReason(path, lit::kCannotOpenTail)); }
+std::string CannotOpenText(const std::string& path) { return WithReason(path, lit::kCannotOpenTail); }
+
+std::string CurrentStopText() {
+  try {
+    throw;
+  } catch (const RunStopped& e) {
+    return e.what();
+  } catch (const std::bad_alloc&) {
+    return std::string(lit::kOutOfMemory);
+  } catch (const std::exception& e) {
+    return std::string(lit::kUnexpectedError) + e.what();
+  } catch (...) {
+    return std::string(lit::kUnexpectedError.substr(0, lit::kUnexpectedError.size() - 1));
+  }
+}
 
 }  // namespace kv

@@ -13,13 +13,25 @@ class RunStopped : public std::runtime_error {
   explicit RunStopped(const std::string& cp932Message) : std::runtime_error(cp932Message) {}
 };
 
-// "'<text>' は整数ではありません"
+// Fields are shown in messages up to this many characters, then "…".
+inline constexpr size_t kShownFieldCharacters = 100;
+// `text` (code page 932) as a message shows it: its first 100 characters and
+// "…" when it has more (a double-byte character counts as one).
+std::string ShownField(std::string_view text);
+
+// "'<text>' は整数ではありません" (the text as ShownField gives it)
 [[noreturn]] void ThrowNotInteger(std::string_view text);
-// "'<text>' は浮動小数点数ではありません"
+// "'<text>' は浮動小数点数ではありません" (the text as ShownField gives it)
 [[noreturn]] void ThrowNotReal(std::string_view text);
 // "<path> に書き込めません" and friends, with the system's reason appended.
 [[noreturn]] void ThrowCannotWrite(const std::string& path);
 [[noreturn]] void ThrowCannotCreate(const std::string& path);
 [[noreturn]] void ThrowCannotOpen(const std::string& path);
+// "<path> を開けません (<reason>)" as a text.
+std::string CannotOpenText(const std::string& path);
+// Inside a catch block: the message of the run that the exception being
+// handled ends. A RunStopped gives its own; std::bad_alloc says memory ran
+// out; anything else is an unexpected error (with its what(), if any).
+std::string CurrentStopText();
 
 }  // namespace kv

@@ -16,6 +16,15 @@ bool FileExists(const std::string& cp932Path);
 bool RemoveFile(const std::string& cp932Path);
 // Replaces `to` if it exists.
 bool RenameFile(const std::string& from, const std::string& to);
+// A folder exists at `path`.
+bool IsFolder(const std::string& cp932Path);
+// A file exists at `path` that is marked read-only (no write permission on
+// Linux, the read-only attribute on Windows) or that this user cannot write.
+bool IsReadOnlyFile(const std::string& cp932Path);
+// `a` and `b` name the same file: when both exist, by identity (device and
+// inode on Linux, volume and file index on Windows), so links and different
+// spellings count; otherwise by their full paths, normalised.
+bool SameFile(const std::string& a, const std::string& b);
 // The text of the last failed file call (errno), ASCII.
 std::string LastFileError();
 

@@ -30,7 +30,7 @@ class LineReader {
   uint64_t Size() const { return size_; }
   // UTF-8 text: characters that code page 932 lacks (and bytes that are not
   // UTF-8) handed out as '?' so far.
-  int Replaced() const { return replaced_; }
+  int64_t Replaced() const { return replaced_; }
 
  private:
   bool Fill();
@@ -44,7 +44,7 @@ class LineReader {
   uint64_t consumed_ = 0, size_ = 0;
   bool eof_ = false;
   TextEncoding encoding_ = TextEncoding::Cp932;  // Detect until decided
-  int replaced_ = 0;
+  int64_t replaced_ = 0;
   std::string utf8_;
 };
 

@@ -58,10 +58,10 @@ bool Utf8Check::Feed(std::string_view bytes) {
   return ok_;
 }
 
-int Utf8ToCp932Text(std::string_view utf8, std::string& out) {
+int64_t Utf8ToCp932Text(std::string_view utf8, std::string& out) {
   out.clear();
   out.reserve(utf8.size());
-  int replaced = 0;
+  int64_t replaced = 0;
   for (size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {

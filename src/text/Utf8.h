@@ -39,6 +39,6 @@ class Utf8Check {
 
 // UTF-8 text as code page 932: a character that code page 932 lacks, and a
 // byte that is not well-formed UTF-8, each become '?'. Returns how many did.
-int Utf8ToCp932Text(std::string_view utf8, std::string& out);
+int64_t Utf8ToCp932Text(std::string_view utf8, std::string& out);
 
 }  // namespace kv

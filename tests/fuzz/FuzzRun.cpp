@@ -437,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   struct ListFile {
     const char* name;
     kvcheck::ListKind kind;
-    int counted;
+    int64_t counted;
   };
   for (const ListFile& l : {ListFile{"out.err", kvcheck::ListKind::Errors, r.errorCount},
                             ListFile{"out.war", kvcheck::ListKind::Warnings, r.warningCount}}) {

@@ -44,7 +44,7 @@ for input in "${inputs[@]}"; do
   esac
   settings="$dir/$(basename "$input" .sim).ini"
   [ -f "$dir/settings.ini" ] && settings="$dir/settings.ini"
-  [ -f "$settings" ] || settings="$work/absent.ini"
+  if [ ! -f "$settings" ]; then settings="$work/empty.ini"; : >"$settings"; fi
   args=()
   [ -f "$dir/args" ] && read -r -a args < <(tr -d '\r' < "$dir/args")
   made=()

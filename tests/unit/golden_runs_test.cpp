@@ -22,7 +22,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 std::string Outcome(const kv::RunResult& r) {
-  const char* kinds[] = {"refused", "stopped", "pass-failed", "written"};
+  const char* kinds[] = {"refused", "stopped", "pass-failed", "written", "files-refused"};
   return std::string(kinds[static_cast<int>(r.kind)]) + "\r\n" + r.message + "\r\nerrors " +
          std::to_string(r.errorCount) + ", warnings " + std::to_string(r.warningCount) + "\r\n";
 }
@@ -41,7 +41,12 @@ std::string RunCase(const std::string& caseDir, kv::RunResult& result, const std
   std::string settings = caseDir + "settings.ini";
   std::string probe;
   words.push_back("--settings");
-  words.push_back(kvtest::ReadBytes(settings, probe) ? settings : work + "absent.ini");
+  // A case without settings runs with an empty settings file: the defaults.
+  if (!kvtest::ReadBytes(settings, probe)) {
+    settings = work + "empty.ini";
+    kvtest::WriteBytes(settings, "");
+  }
+  words.push_back(settings);
 
   kv::ConvertRequest req;
   std::string error;
@@ -66,7 +71,7 @@ TEST_P(GoldenRun, MatchesExpectedFiles) {
       update && std::string(update) == "1" ? produced : kvtest::ListDir(caseDir + "expected");
   ASSERT_FALSE(names.empty()) << "no expected files for " << GetParam();
   for (const std::string& name : names) {
-    if (name == "input.sim" || name == "absent.ini") continue;
+    if (name == "input.sim" || name == "empty.ini") continue;
     std::string actual;
     EXPECT_TRUE(kvtest::ReadBytes(work + name, actual)) << name << " was not written";
     std::string diff = kvtest::CompareWithGolden(caseDir + "expected/" + name, actual);
@@ -75,7 +80,7 @@ TEST_P(GoldenRun, MatchesExpectedFiles) {
   // Nothing is left beside them: working files go at the end of the run.
   std::vector<std::string> left;
   for (const std::string& name : produced)
-    if (name != "input.sim") left.push_back(name);
+    if (name != "input.sim" && name != "empty.ini") left.push_back(name);
   EXPECT_EQ(left, kvtest::ListDir(caseDir + "expected")) << GetParam();
 }
 

@@ -390,6 +390,22 @@ TEST_F(SettingsTest, SaveKeepsForeignLinesAndTheHandleSeed) {
   EXPECT_EQ(seed, "2000");
 }
 
+// The settings are written under a working name no file has: a user's files
+// named like the old working file, or like the first working name, stay.
+TEST_F(SettingsTest, SaveLeavesFilesNamedLikeItsWorkingFile) {
+  const std::string path = PathOf("Kavrel.Ini");
+  const std::string mine = "user's own file\r\n";
+  WriteBytes(path + ".tmp", mine);
+  WriteBytes(path + ".part-1.tmp", mine);
+  std::string seed;
+  ControlValues c = Started(path, seed);
+  SaveSettings(path, c);
+  EXPECT_EQ(ReadBytes(path + ".tmp"), mine);
+  EXPECT_EQ(ReadBytes(path + ".part-1.tmp"), mine);
+  EXPECT_FALSE(FileExists(path + ".part-2.tmp"));
+  EXPECT_NE(ReadBytes(path).find(Sjis("[筆界点]")), std::string::npos);
+}
+
 TEST_F(SettingsTest, SaveToAnUnwritablePathStopsTheRun) {
   const std::string path = PathOf("no_such_folder") + "/Kavrel.Ini";
   std::string seed;

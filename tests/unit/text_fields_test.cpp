@@ -201,6 +201,29 @@ TEST(Fields, StrictRealRejectsWithTheTextAsRead) {
   EXPECT_EQ(value, 1e400L);
 }
 
+// A stopping message shows at most 100 characters of the field (a double-byte
+// character counts one and is never cut), then "…".
+TEST(Fields, LongFieldsAreShownCut) {
+  const std::string kanji = "\x8A\xBF";  // 漢
+  const std::string ellipsis(kv::lit::kEllipsis);
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {std::string(100, 'x'), std::string(100, 'x')},
+      {std::string(101, 'x'), std::string(100, 'x') + ellipsis},
+      {std::string(2000000, 'x'), std::string(100, 'x') + ellipsis},
+      {"1" + [&] { std::string k; for (int i = 0; i < 150; ++i) k += kanji; return k; }(),
+       "1" + [&] { std::string k; for (int i = 0; i < 99; ++i) k += kanji; return k; }() + ellipsis},
+      {std::string(99, 'a') + kanji, std::string(99, 'a') + kanji},
+      {std::string(99, 'a') + kanji + "b", std::string(99, 'a') + kanji + ellipsis},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kv::ShownField(c.text), c.shown) << c.text.size();
+    EXPECT_EQ(StopMessage([&] { kv::ParseStrictInt(c.text); }), "'" + c.shown + std::string(kv::lit::kNotIntegerTail));
+    EXPECT_EQ(StopMessage([&] { kv::ParseStrictReal(c.text); }), "'" + c.shown + std::string(kv::lit::kNotRealTail));
+  }
+}
+
 }  // namespace
 
 // Decimal texts are read without strtold when they can be; the result must

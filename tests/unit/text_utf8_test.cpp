@@ -102,7 +102,7 @@ std::vector<std::string> ReadAll(const std::string& bytes, kv::TextEncoding enco
   EXPECT_TRUE(r.Open(dir + "in.sim", encoding));
   std::vector<std::string> lines;
   for (std::string l; r.Next(l);) lines.push_back(l);
-  if (replaced) *replaced = r.Replaced();
+  if (replaced) *replaced = static_cast<int>(r.Replaced());
   return lines;
 }
 

@@ -171,7 +171,7 @@ TEST_F(WindowTest, FirstStartShowsTheDefaultsAndCreatesTheFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(folder_)));
   EXPECT_FALSE(Exists(SettingsFile()));  // written only by a run
   EXPECT_EQ(form_->SettingsFolderPath(), folder_);
-  EXPECT_EQ(form_->Handles().last, "111D");
+  EXPECT_EQ(form_->Handles().seed, "111D");
 
   TKavrelF& f = *form_;
   EXPECT_EQ(f.eSimaName.Text(), "");
@@ -244,7 +244,7 @@ TEST_F(WindowTest, HandEditedSettingsFileLoadsIntoTheControls) {
   form_->FormCreate();
   TKavrelF& f = *form_;
 
-  EXPECT_EQ(f.Handles().last, "2000");
+  EXPECT_EQ(f.Handles().seed, "2000");
   EXPECT_FALSE(f.rTen1.Checked());
   EXPECT_FALSE(f.rTen2.Checked());  // the second button is not touched
   EXPECT_EQ(f.eTenSize.Text(), "0.8");
@@ -482,12 +482,35 @@ TEST_F(WindowTest, SimaFileThatCannotBeOpenedFailsTheDrawingAndEnds) {
   f.outName.SetText(base_ + "a.dxf");
   ui_.Click("bKavrel");
 
-  EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("DXFの作成に失敗しました")});
+  // The SIMA file named with the system's reason; no file is created.
+  EXPECT_EQ(Messages(), std::vector<std::string>{base_ + "missing.sim" + Sjis(" を開けません (No such file or directory)\rDXFの作成に失敗しました")});
   EXPECT_EQ(f.StatusBar1.Text(), Sjis("終 了"));
   EXPECT_EQ(f.outName.Text(), base_ + "a.dxf");  // a ticked name is used as typed
-  EXPECT_TRUE(Exists(base_ + "a.err"));
-  EXPECT_TRUE(Exists(base_ + "a.war"));
+  EXPECT_FALSE(Exists(base_ + "a.err"));
+  EXPECT_FALSE(Exists(base_ + "a.war"));
   EXPECT_TRUE(handedOff_.empty());
+}
+
+// An output that would overwrite the SIMA file or the settings file: a
+// message box, and nothing is written, the settings neither.
+TEST_F(WindowTest, OutputOverAnInputIsRefusedBeforeTheSettingsAreSaved) {
+  const std::string sima = Sjis("A01,1,P1,0.000,0.000,1.0\r\n");
+  kvtest::WriteBytes(base_ + "in.sim", sima);
+  form_->FormCreate();
+  TKavrelF& f = *form_;
+  f.eSimaName.SetText(base_ + "in.sim");
+  ui_.Click("cOut");
+  for (const std::string& out : {base_ + "in.sim", SettingsFile()}) {
+    f.outName.SetText(out);
+    ui_.messages.clear();
+    ui_.Click("bKavrel");
+    ASSERT_EQ(Messages().size(), 1u) << out;
+    EXPECT_NE(Messages()[0].find(Sjis(" が同じファイルになるため、実行できません")), std::string::npos) << out;
+    EXPECT_EQ(Read(base_ + "in.sim"), sima);
+    EXPECT_FALSE(Exists(SettingsFile())) << out;
+    EXPECT_FALSE(Exists(ChangeExtension(out, ".err"))) << out;
+    EXPECT_TRUE(handedOff_.empty());
+  }
 }
 
 TEST_F(WindowTest, RunWritesTheDrawingHandsItOffAndKeepsCountingHandles) {
@@ -515,13 +538,13 @@ TEST_F(WindowTest, RunWritesTheDrawingHandsItOffAndKeepsCountingHandles) {
   bool listed = !Read(ChangeExtension(first, ".err")).empty() || !Read(ChangeExtension(first, ".war")).empty();
   EXPECT_EQ(ui_.messages.size(), listed ? 1u : 0u);
 
-  unsigned long afterFirst = std::stoul(f.Handles().last, nullptr, 16);
-  EXPECT_GT(afterFirst, 0x111Dul);
+  uint64_t afterFirst = f.Handles().last;
+  EXPECT_GT(afterFirst, 0x111Du);
   ui_.Click("cOut");
   f.outName.SetText(base_ + "second.dxf");
   ui_.Click("bKavrel");
   EXPECT_TRUE(Exists(base_ + "second.dxf"));
-  EXPECT_EQ(std::stoul(f.Handles().last, nullptr, 16) - afterFirst, afterFirst - 0x111Dul);
+  EXPECT_EQ(f.Handles().last - afterFirst, afterFirst - 0x111Du);
   EXPECT_EQ(f.Options().OutputName, base_ + "second.dxf");
 }
 

@@ -1,0 +1,95 @@
+// Runs in which memory runs out: each allocation of a whole conversion made
+// to fail in turn. Nothing may leave the run, and the older drawing stays as
+// it was unless the run says it wrote the new one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "DrawingCheck.h"
+#include "TestFiles.h"
+#include "shell/CommandLine.h"
+#include "text/Literals.h"
+
+// While armed, the chosen allocation of this program throws std::bad_alloc
+// (or returns nullptr for the nothrow forms).
+namespace {
+long gAllocsLeft = -1;  // counts down while armed; -1: not armed
+bool gAllocFailed = false;
+
+void* Allocate(std::size_t n, bool nothrow) {
+  if (gAllocsLeft > 0 && --gAllocsLeft == 0) {
+    gAllocFailed = true;
+    if (nothrow) return nullptr;
+    throw std::bad_alloc();
+  }
+  void* p = std::malloc(n ? n : 1);
+  if (!p && !nothrow) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n, false); }
+void* operator new[](std::size_t n) { return Allocate(n, false); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n, true); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n, true); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+const char kOlder[] = "older drawing\r\n";
+
+TEST(OutOfMemory, EveryFailedAllocationStopsTheRunWithTheOlderDrawingIntact) {
+  const std::string sima = kvtest::FileOf({
+      "A00,Z,", "A01,1,P1,0.000,0.000,1.0", "A01,2,P2,10.000,0.000,2.0",
+      "A01,3,P3,10.000,10.000,3.0", "D00,1,1-1,1", "B01,1,P1", "B01,2,P2", "C01,0,8.0",
+      "A01,4,P4,0.000,10.000,4.0", "B01,3,P3", "B01,4,P4", "D99", "X99"});
+  const std::string dir = kvtest::MakeTempDir("oom");
+  kvtest::WriteBytes(dir + "in.sim", sima);
+  kvtest::WriteBytes(dir + "settings.ini", "");
+  int outOfMemory = 0, written = 0;
+  for (long n = 1;; ++n) {
+    kvtest::WriteBytes(dir + "out.dxf", kOlder);
+    kv::ConvertRequest req;
+    std::string error;
+    ASSERT_EQ(kv::ParseCommandLine({"convert", dir + "in.sim", "-o", dir + "out.dxf", "--settings",
+                                    dir + "settings.ini", "--group-level", "2"},
+                                   req, error),
+              kv::ParseOutcome::Convert);
+    kv::HandleCounter handles;
+    kv::ConversionOptions opt;
+    kv::PassHost host;
+    kv::RunResult r;
+    gAllocFailed = false;
+    gAllocsLeft = n;
+    try {
+      r = kv::RunConvert(req, handles, host, opt);
+    } catch (...) {
+      gAllocsLeft = -1;
+      FAIL() << "an exception left the run when allocation " << n << " failed";
+    }
+    gAllocsLeft = -1;
+
+    std::string dxf;
+    ASSERT_TRUE(kvtest::ReadBytes(dir + "out.dxf", dxf)) << n;
+    if (r.kind == kv::RunResult::Kind::Written) {
+      ++written;
+      EXPECT_NE(dxf, kOlder) << n;
+      EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(dxf)), "") << n;
+    } else {
+      EXPECT_EQ(dxf, kOlder) << "allocation " << n << " failed, the run stopped and the older drawing changed";
+      EXPECT_FALSE(r.message.empty()) << n;
+      if (r.message == kv::lit::kOutOfMemory) ++outOfMemory;
+    }
+    for (const std::string& name : kvtest::ListDir(dir))
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << "allocation " << n << " left " << name;
+    if (!gAllocFailed) break;  // the run made fewer allocations than n
+  }
+  EXPECT_GT(outOfMemory, 10);
+  EXPECT_GE(written, 1);
+}
+
+}  // namespace
