@@ -431,7 +431,7 @@ void Pass::Finish() {
   // place, so a run that stops never leaves a truncated drawing behind.
   LineWriter dxf;
   dxf.CreateWorkFile(out_ + ".part-", ".tmp");
-  const std::string temp = dxf.Path();
+  const std::string& temp = dxf.Path();  // no copy: nothing may throw before the try
   try {
     WriteHeader(dxf, extents_, opt_, target_.handles);
     AppendBody(body_.Path(), dxf);

@@ -20,6 +20,10 @@ void LineWriter::Create(const std::string& cp932Path, bool append) {
 
 void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view tail) {
   CloseQuietly();
+  // Memory first: once the file exists nothing may throw before the writer
+  // holds it (a run that stops removes only the files its writers hold).
+  buf_.clear();
+  buf_.reserve(kFlushAt + 4096);
   for (int n = 1; n <= 10000; ++n) {
     path_ = cp932Stem + std::to_string(n);
     path_.append(tail);
@@ -32,8 +36,6 @@ void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view t
     path_.clear();  // names no file of ours
     ThrowCannotCreate(tried);
   }
-  buf_.clear();
-  buf_.reserve(kFlushAt + 4096);
 }
 
 void LineWriter::Spill() {
