@@ -43,11 +43,6 @@ namespace {
 const char kOlder[] = "older drawing\r\n";
 
 TEST(OutOfMemory, EveryFailedAllocationStopsTheRunWithTheOlderDrawingIntact) {
-#ifdef _WIN32
-  // Open on Windows: a failed allocation while the body is appended leaves
-  // the body's working file (still open, so it cannot be removed).
-  GTEST_SKIP() << "a working file is left on Windows";
-#endif
   const std::string sima = kvtest::FileOf({
       "A00,Z,", "A01,1,P1,0.000,0.000,1.0", "A01,2,P2,10.000,0.000,2.0",
       "A01,3,P3,10.000,10.000,3.0", "D00,1,1-1,1", "B01,1,P1", "B01,2,P2", "C01,0,8.0",
