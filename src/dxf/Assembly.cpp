@@ -15,6 +15,26 @@ std::string& TemplateFolder() {
 std::string HeaderTemplatePath() { return TemplateFolder() + "SHEAD.HED"; }
 std::string FooterTemplatePath() { return TemplateFolder() + "SFOOT.FOT"; }
 
+// The templates are pairs of a group code and a value; the footer's markers
+// "$A2" and "$GROUP" stand alone between them.
+uint64_t HighestTemplateHandle() {
+  uint64_t highest = 0;
+  for (const std::string& path : {HeaderTemplatePath(), FooterTemplatePath()}) {
+    LineReader in;
+    if (!in.Open(path)) ThrowCannotOpen(path);
+    std::string line, code;
+    bool isCode = true;
+    while (in.Next(line)) {
+      if (line == "$A2" || line == "$GROUP") continue;
+      uint64_t handle;
+      if (isCode) code = Trim(line);
+      else if ((code == "5" || code == "105") && ParseHandle(line, handle) && handle > highest) highest = handle;
+      isCode = !isCode;
+    }
+  }
+  return highest;
+}
+
 static void WriteMinimalHeader(LineWriter& out) {
   static const char* const kLines[] = {
       "  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1009",

@@ -24,6 +24,10 @@ std::string& TemplateFolder();
 std::string HeaderTemplatePath();
 std::string FooterTemplatePath();
 
+// The highest handle the two templates give their objects (group codes 5
+// and 105). A template that cannot be read stops the run.
+uint64_t HighestTemplateHandle();
+
 // Minimal header with groups off; the header template with groups on.
 void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
                  HandleCounter& handles);

@@ -5,29 +5,42 @@
 
 namespace kv {
 
-const std::string& NextHandle(HandleCounter& counter) {
-  const std::string& s = counter.last;
-  bool ok = !s.empty() && s.size() <= 8;
-  uint32_t v = 0;
-  for (char c : s) {
+bool ParseHandle(std::string_view text, uint64_t& handle) {
+  if (text.empty() || text.size() > 16) return false;
+  handle = 0;
+  for (char c : text) {
     int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    if (d < 0) {
-      ok = false;
-      break;
-    }
-    v = v * 16 + static_cast<uint32_t>(d);
+    if (d < 0) return false;
+    handle = handle * 16 + static_cast<uint64_t>(d);
   }
-  if (!ok) ThrowNotInteger("$" + s);
-  ++v;  // past FFFFFFFF the counter wraps to 0
+  return true;
+}
+
+std::string HandleText(uint64_t handle) {
   static const char kHex[] = "0123456789ABCDEF";
-  char buf[9];
+  char buf[16];
   int n = 0;
   do {
-    buf[8 - n++] = kHex[v & 15];
-    v >>= 4;
-  } while (v);
-  counter.last.assign(buf + 9 - n, n);
-  return counter.last;
+    buf[15 - n++] = kHex[handle & 15];
+    handle >>= 4;
+  } while (handle);
+  return std::string(buf + 16 - n, static_cast<size_t>(n));
+}
+
+void StartHandles(HandleCounter& counter, uint64_t highestTaken) {
+  if (!counter.started) {
+    uint64_t seed;
+    if (!ParseHandle(counter.seed, seed) || seed >= (uint64_t{1} << 63)) ThrowNotInteger("$" + counter.seed);
+    counter.last = seed;
+    counter.started = true;
+  }
+  if (counter.last < highestTaken) counter.last = highestTaken;
+}
+
+const std::string& NextHandle(HandleCounter& counter) {
+  if (!counter.started) StartHandles(counter, 0);
+  counter.text = HandleText(++counter.last);
+  return counter.text;
 }
 
 void DxfReal(LineWriter& out, std::string_view code, long double value, int width, int decimals) {

@@ -10,15 +10,29 @@
 
 namespace kv {
 
-// The last handle given out, as upper-case hexadecimal text without prefix.
-// It lives as long as the program; runs continue where the last one stopped.
+// The last DXF handle given out. It lives as long as the program; runs
+// continue where the last one stopped. Its start is the handle seed of the
+// settings, read once, by the first run that gives out handles.
 struct HandleCounter {
-  std::string last = "111D";
+  std::string seed = "111D";  // hexadecimal text, as the settings give it
+  bool started = false;       // the seed was read; `last` counts
+  uint64_t last = 0;
+  std::string text;           // the handle NextHandle gave last, upper-case hexadecimal
 };
 
-// Advances the counter by one and returns the new handle. A counter text that
-// is not hexadecimal stops the run ("'$...' は整数ではありません").
+// At the start of a run with handles: reads the seed the first time (1 to 16
+// hexadecimal digits, below 8000000000000000; anything else stops the run with
+// "'$<seed>' は整数ではありません"), then moves the counter past `highestTaken`,
+// the highest handle the templates hold. So no handle is ever 0 or one of
+// theirs, and the counter cannot run past 64 bits.
+void StartHandles(HandleCounter& counter, uint64_t highestTaken);
+// Advances the counter by one and returns the new handle: upper-case
+// hexadecimal, past FFFFFFFF with more digits. A counter not yet started
+// starts from its seed (StartHandles with nothing taken).
 const std::string& NextHandle(HandleCounter& counter);
+// A handle as text, and back (1 to 16 hexadecimal digits, either case).
+std::string HandleText(uint64_t handle);
+bool ParseHandle(std::string_view text, uint64_t& handle);
 
 inline void DxfPair(LineWriter& out, std::string_view code, std::string_view value) {
   out.Line(code);

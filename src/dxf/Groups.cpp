@@ -1,7 +1,6 @@
 #include "dxf/Groups.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_set>
 
 #include "text/Errors.h"
@@ -43,17 +42,6 @@ GroupRecord ReadRecord(std::string_view line) {
     start = comma + 1;
   }
   return {ParseStrictInt(f[0]), f[1], f[2], f[3]};
-}
-
-bool ParseHex(std::string_view text, uint32_t& value) {
-  if (text.empty() || text.size() > 8) return false;
-  value = 0;
-  for (char c : text) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    if (d < 0) return false;
-    value = value * 16 + static_cast<uint32_t>(d);
-  }
-  return true;
 }
 
 void OpenRecords(LineReader& in, const std::string& path) {
@@ -140,8 +128,8 @@ GroupMemberTable::Chain* GroupMemberTable::FindChain(std::string_view key) {
 }
 
 void GroupMemberTable::Add(std::string_view key, std::string_view member) {
-  uint32_t handle;
-  if (!ParseHex(member, handle)) return;  // no handle, nothing to list
+  uint64_t handle;
+  if (!ParseHandle(member, handle)) return;  // no handle, nothing to list
   auto index = static_cast<uint32_t>(entries_.size());
   entries_.push_back({handle, kNone});
   Chain& c = ChainOf(key.substr(0, kKeyLength));
@@ -158,9 +146,7 @@ bool GroupMemberTable::FindAndTake(std::string_view key, std::string& member) {
   Chain* c = FindChain(key);
   if (!c || c->first == kNone) return false;
   Entry& e = entries_[c->first];
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(e.member));
-  member = buf;
+  member = HandleText(e.member);
   c->first = e.next;  // the entries before `first` are the ones taken
   return true;
 }
@@ -199,7 +185,9 @@ void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
 }
 
 void GroupWriter::WriteGroupObjects(LineWriter& out) {
-  HandleCounter g{g0_};
+  HandleCounter g;
+  g.started = true;
+  g.last = g0_;
   members_.Clear();
   recorded1_.clear();
   WritePointGroups(out, g);
@@ -234,7 +222,7 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
   int lastKind = kNameLabel;
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
-    if (uint32_t h; ParseHex(r.handle, h)) recorded1_.push_back(h);
+    if (uint64_t h; ParseHandle(r.handle, h)) recorded1_.push_back(h);
     switch (r.kind) {
       case kNameLabel:
         OpenGroup(out, NextHandle(g), r.handle);
@@ -266,11 +254,11 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
 }
 
 bool GroupWriter::OnlyRecordedBetween(std::string_view a, std::string_view b) const {
-  uint32_t ha, hb;
-  if (!ParseHex(a, ha) || !ParseHex(b, hb) || hb <= ha) return true;  // cannot tell
+  uint64_t ha, hb;
+  if (!ParseHandle(a, ha) || !ParseHandle(b, hb) || hb <= ha) return true;  // cannot tell
   auto lo = std::upper_bound(recorded1_.begin(), recorded1_.end(), ha);
   auto hi = std::lower_bound(lo, recorded1_.end(), hb);
-  return static_cast<uint64_t>(hi - lo) == static_cast<uint64_t>(hb) - ha - 1;
+  return static_cast<uint64_t>(hi - lo) == hb - ha - 1;
 }
 
 // A block's records follow one another: polyline head, vertices, SEQEND, lot

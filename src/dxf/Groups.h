@@ -27,10 +27,14 @@ class GroupMemberTable {
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
+  // 12 bytes an entry: a table of millions stays a third smaller than with
+  // the padding of a 64-bit member.
+#pragma pack(push, 4)
   struct Entry {
-    uint32_t member;        // the member's handle (handles are hexadecimal)
+    uint64_t member;        // the member's handle (handles are hexadecimal)
     uint32_t next = kNone;  // the next entry with the same key
   };
+#pragma pack(pop)
   struct Chain {
     uint32_t first = kNone;  // the first entry not yet taken
     uint32_t last = kNone;
@@ -73,10 +77,10 @@ class GroupWriter {
   std::string gr1_, gr2_;
   const ConversionOptions& opt_;
   HandleCounter& handles_;
-  std::string g0_;     // the counter before the first group handle
+  uint64_t g0_;        // the counter before the first group handle
   std::string owner_;  // the group dictionary's handle
   GroupMemberTable members_;
-  std::vector<uint32_t> recorded1_;  // handles of the first file, in file order
+  std::vector<uint64_t> recorded1_;  // handles of the first file, in file order
 };
 
 }  // namespace kv

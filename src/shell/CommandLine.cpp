@@ -96,7 +96,7 @@ RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost
   std::string settings = req.settingsFile.empty() ? SettingsFilePath(folder) : req.settingsFile;
   std::string seed;
   LoadSettings(settings, c, seed);
-  handles.last = seed;
+  handles.seed = seed;
 
   c.eSimaName = req.simaFile;
   if (req.groupLevel >= 0) {

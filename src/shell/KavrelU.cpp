@@ -370,7 +370,7 @@ void TKavrelF::FormCreate() {
   std::string seed;
   LoadSettings(SettingsFilePath(settingsFolder_), c, seed);
   WriteControls(c);
-  handles_.last = seed;
+  handles_.seed = seed;
 }
 
 void TKavrelF::bStoreNameClick() {

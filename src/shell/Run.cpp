@@ -63,6 +63,9 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, Convers
   try {
     try {
       GatherOptions(c, opt);
+      // The handle seed is read at the first run with handles, before any
+      // SIMA line: a seed that is not hexadecimal stops the run as a field does.
+      if (opt.GroupLevel1) StartHandles(handles, HighestTemplateHandle());
     } catch (const RunStopped&) {
       // A field that is no number stops the run once the lists exist.
       lists.Create(opt.OutputName);

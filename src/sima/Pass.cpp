@@ -54,6 +54,9 @@ struct Parcel {
   int32_t number = 0;
   std::string key;
   int vertexCount = 0;
+  // Set by D99, cleared by D00 and F00: the B01 and C01 records after a
+  // block's end feed nothing, and a D99 there draws nothing.
+  bool ended = false;
   bool hasFirst = false;  // the block's first in-range vertex was read
   Vertex first, previous;
   bool arcPending = false;
@@ -72,7 +75,6 @@ class Pass {
         host_(host),
         form_(ChoosePolylineForm(lines2D, opt.GroupLevel1)),
         target_{opt, handles, body_, groups1_, groups2_},
-        heldTarget_{opt, handles, polyline_.text, groups1_, groups2_},
         table_(ThePointTable()) {}
   // The entity body is a working file of the run: it goes when the run ends,
   // whether the drawing was written or the run stopped.
@@ -90,13 +92,11 @@ class Pass {
   void OnBlockHeader();
   void OnF00(std::string& rest);
   void OnBlockEnd();
+  void DrawBlockEnd();
   void EndOpenPolyline();
   // Applies the pending arc to the segment from the previous vertex to `end`.
   void ApplyArc(const Vertex& end, bool closing);
   void Finish();
-  // Points read while a polyline is held are written after its lines so far,
-  // where they have always stood in the body.
-  DrawTarget& PointTarget() { return polyline_.open ? heldTarget_ : target_; }
 
   const std::string& out_;
   const ConversionOptions& opt_;
@@ -106,8 +106,11 @@ class Pass {
   LineWriter body_, groups1_, groups2_;
   bool bodyCreated_ = false;
   HeldPolyline polyline_;
+  // Every entity goes into the body. A polyline is held until it closes, so
+  // the entities of points read while a block is open stand before it: a
+  // polyline is never interrupted. Handles and group records are given out
+  // in the order of the lines read all the same.
   DrawTarget target_;
-  DrawTarget heldTarget_;
   PointTable& table_;
   DrawingExtents extents_;
   Parcel parcel_;
@@ -220,8 +223,8 @@ void Pass::OnPoint(std::string& rest) {
   WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
 
-  if (opt_.DrawPointNames) WriteNameLabel(PointTarget(), name, x, y, z, number);
-  if (opt_.DrawPoints) WritePointMarker(PointTarget(), xText, yText, zText, number);
+  if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
+  if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
 
   SurveyPoint& p = table_.At(number);
   p.status = 1;
@@ -235,7 +238,7 @@ void Pass::OnPoint(std::string& rest) {
   p.decimalsY = decY;
   p.SetZText(zText);
 
-  if (opt_.DrawZ) WriteHeightLabel(PointTarget(), zText, x, y, z, number);
+  if (opt_.DrawZ) WriteHeightLabel(target_, zText, x, y, z, number);
 }
 
 void Pass::OnVertex(std::string& rest) {
@@ -262,7 +265,7 @@ void Pass::OnVertex(std::string& rest) {
   int16_t remembered = p.status;
   p.status = 2;
 
-  if (b.kind == 1 || b.kind == 2) {
+  if ((b.kind == 1 || b.kind == 2) && !b.ended) {
     bool isFirst = !b.hasFirst;
     if (isFirst) {
       b.hasFirst = true;
@@ -332,6 +335,7 @@ void Pass::OnBlockHeader() {
   parcel_.key = h.key;
   parcel_.kind = h.type;
   parcel_.vertexCount = 0;
+  parcel_.ended = false;
   parcel_.hasFirst = false;
   ResetOutline();
   ResetParcelArea();
@@ -342,22 +346,14 @@ void Pass::OnF00(std::string& rest) {
   EndOpenPolyline();
   parcel_.kind = 13;
   parcel_.vertexCount = 0;
+  parcel_.ended = false;
   parcel_.hasFirst = false;
 }
 
-void Pass::OnBlockEnd() {
+// The end of the block being read: the close of its polyline, its lot
+// labels and its area section.
+void Pass::DrawBlockEnd() {
   Parcel& b = parcel_;
-  if (b.vertexCount == 0) {
-    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
-                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
-  }
-  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
-  if (b.vertexCount == 1) {
-    if (opt_.DrawParcelLines) EndOpenPolyline();
-    return;
-  }
-  if (b.vertexCount < 2) return;
-
   if (b.arcPending && opt_.DrawParcelLines && polyline_.open && b.hasFirst) ApplyArc(b.first, true);
   if (opt_.DrawParcelLines) EndOpenPolyline();
 
@@ -388,6 +384,25 @@ void Pass::OnBlockEnd() {
       WriteLotLabel(target_, area, b.anchorX, b.anchorY - opt_.AreaGap, LabelPlacement::Area);
     }
   }
+}
+
+void Pass::OnBlockEnd() {
+  Parcel& b = parcel_;
+  if (b.vertexCount == 0) {
+    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
+  }
+  // A D99 after the block's own, before the next D00 or F00, draws nothing
+  // and computes no area; its list messages (2004, 2006, 2012) stay.
+  const bool open = !b.ended;
+  b.ended = true;
+  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
+  if (b.vertexCount == 1) {
+    if (opt_.DrawParcelLines) EndOpenPolyline();
+    return;
+  }
+  if (b.vertexCount < 2) return;
+  if (open) DrawBlockEnd();
   if (b.key.empty()) {
     ReportError(lists_, 2006, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
                 Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");
@@ -444,13 +459,16 @@ ParcelHeader SplitParcelHeader(const std::string& line) {
   ParseStrictInt(SplitField(rest));
   const std::string afterNumber = rest;
 
+  // Every field up to the last ',' joins the key (empty ones before the
+  // first non-empty one dropped); the text after it is the type.
   std::string key;
-  size_t comma;
-  while ((comma = rest.find(',')) != std::string::npos) {
+  size_t from = 0, comma;
+  while ((comma = rest.find(',', from)) != std::string::npos) {
     if (!key.empty()) key += ',';
-    key.append(rest, 0, comma);
-    rest.erase(0, comma + 1);
+    key.append(rest, from, comma - from);
+    from = comma + 1;
   }
+  rest.erase(0, from);
   if (rest.empty()) {
     rest = afterNumber;
     key = SplitField(rest);

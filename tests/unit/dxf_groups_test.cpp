@@ -135,7 +135,7 @@ TEST(Groups, PointGroupsHoldNameMarkerAndHeight) {
                       Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122", "1123"}) +
                           Group("1508", {"1124", "1125", "1126"}));
   EXPECT_EQ(got, want);
-  EXPECT_EQ(r.handles.last, "1508");  // the last group's handle
+  EXPECT_EQ(r.handles.text, "1508");  // the last group's handle
 }
 
 TEST(Groups, MembersOfAPointWithoutNameJoinNoGroup) {
@@ -226,14 +226,14 @@ TEST(Groups, NoParcelGroupsWithoutParcelLines) {
   r.opt.DrawParcelLines = false;
   Lines got = r.Run({"0,111E,1,P1"}, {"4,111F,K1", "7,1120,1"});
   EXPECT_EQ(got, Footer(Entry("P1", "1506"), Group("1506", {"111E"})));
-  EXPECT_EQ(r.handles.last, "1506");
+  EXPECT_EQ(r.handles.text, "1506");
 }
 
 TEST(Groups, FooterWithoutMarkersIsCopiedAndStillSkipsHandles) {
   FooterRun r;
   Lines plain = {"  0", "SECTION", "  2", "OBJECTS", "  0", "ENDSEC"};
   EXPECT_EQ(r.Run({"0,111E,1,P1"}, {}, plain), plain);
-  EXPECT_EQ(r.handles.last, "1505");
+  EXPECT_EQ(r.handles.text, "1505");
 }
 
 TEST(Groups, StopsOnARecordWhoseKindIsNoInteger) {

@@ -39,7 +39,7 @@ TEST(Labels, NameLabelWithoutGroups) {
                                " 11", "99.000", " 21", "200.000", " 31", "12.346",
                                "100", "AcDbText"}));
   EXPECT_EQ(d.groups1Text, "");
-  EXPECT_EQ(d.handles.last, "111D");
+  EXPECT_FALSE(d.handles.started);  // groups off: no handle given out
 }
 
 // The three writers in the order of a point and a parcel, with groups on:
@@ -85,7 +85,7 @@ TEST(Labels, BlankTextsWriteNothing) {
   EXPECT_EQ(d.bodyText, "");
   EXPECT_EQ(d.groups1Text, "");
   EXPECT_EQ(d.groups2Text, "");
-  EXPECT_EQ(d.handles.last, "111D");
+  EXPECT_FALSE(d.handles.started);  // groups off: no handle given out
 }
 
 // Reads the values of one group code from a body text.

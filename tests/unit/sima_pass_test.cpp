@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "DrawingCheck.h"
 #include "TestFiles.h"
 #include "shell/CommandLine.h"
 
@@ -27,7 +28,8 @@ struct Converted {
 };
 
 // Writes `sima` as `inputName` into a fresh folder (beside any `userFiles`)
-// and converts it to `outputName` there with `flags` and no settings file.
+// and converts it to `outputName` there with `flags`, with the user file
+// "settings.ini" as the settings when there is one (else no settings file).
 Converted Convert(const std::string& sima, std::vector<std::string> flags,
                   const std::string& inputName = "in.sim", const std::string& outputName = "out.dxf",
                   const std::vector<std::pair<std::string, std::string>>& userFiles = {}) {
@@ -35,8 +37,11 @@ Converted Convert(const std::string& sima, std::vector<std::string> flags,
   c.dir = kvtest::MakeTempDir("pass");
   for (const auto& [name, bytes] : userFiles) kvtest::WriteBytes(c.dir + name, bytes);
   kvtest::WriteBytes(c.dir + inputName, sima);
+  std::string settings = c.dir + "absent.ini";
+  for (const auto& f : userFiles)
+    if (f.first == "settings.ini") settings = c.dir + f.first;
   std::vector<std::string> words{"convert", c.dir + inputName, "-o", c.dir + outputName,
-                                 "--settings", c.dir + "absent.ini"};
+                                 "--settings", settings};
   words.insert(words.end(), flags.begin(), flags.end());
   kv::ConvertRequest req;
   std::string error;
@@ -98,16 +103,77 @@ TEST(PolylineVertexCount, EachLwpolylineCarriesTheNumberOfItsVertices) {
     Converted c = Convert(kBlocks, {"--group-level", level, "--lines", "2d"});
     ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
     EXPECT_EQ(ValuesOf(c.dxf, " 90"), (std::vector<std::string>{"4", "7", "3"})) << level;
-    // The point read inside the third block still stands where it always
-    // did: right after the polyline's first vertex.
-    std::vector<std::string> lines = EntityLines(c.dxf);
-    int polylines = 0;
-    size_t i = 0;
-    while (i + 1 < lines.size() && !(lines[i] == "  0" && lines[i + 1] == "LWPOLYLINE" && ++polylines == 3))
-      i += 2;
-    int verticesBeforeNextEntity = 0;
-    for (i += 2; i + 1 < lines.size() && lines[i] != "  0"; i += 2) verticesBeforeNextEntity += lines[i] == " 10";
-    EXPECT_EQ(verticesBeforeNextEntity, 1) << level;
+  }
+}
+
+// --- Points read inside a block ---------------------------------------------
+
+// The entity types of the entity section, in file order.
+std::vector<std::string> EntityTypes(const std::string& dxf) {
+  std::vector<std::string> lines = EntityLines(dxf), types;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2)
+    if (lines[i] == "  0") types.push_back(lines[i + 1]);
+  return types;
+}
+
+// A point read while a block is open is written before that block's polyline,
+// which is never interrupted: in every form of the polyline the drawing reads
+// back whole, and the third block's polyline follows the point's entities.
+TEST(PointsInsideBlocks, GoBeforeTheBlocksPolyline) {
+  struct Mode {
+    const char *level, *lines, *polyline;
+    std::vector<std::string> thirdBlock;  // the entities from the point's name label on
+  } modes[] = {
+      {"0", "2d", "POLYLINE", {"TEXT", "CIRCLE", "TEXT", "POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}},
+      {"0", "3d", "POLYLINE", {"TEXT", "CIRCLE", "TEXT", "POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}},
+      {"1", "2d", "LWPOLYLINE", {"TEXT", "CIRCLE", "TEXT", "LWPOLYLINE"}},
+      {"1", "3d", "POLYLINE", {"TEXT", "CIRCLE", "TEXT", "POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}},
+      {"2", "2d", "LWPOLYLINE", {"TEXT", "CIRCLE", "TEXT", "LWPOLYLINE"}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(std::string(m.level) + " " + m.lines);
+    Converted c = Convert(kBlocks, {"--group-level", m.level, "--lines", m.lines});
+    ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(c.dxf)), "");
+    std::vector<std::string> types = EntityTypes(c.dxf);
+    // The third block's polyline is the last one; the point's three entities
+    // stand right before it, and nothing but lot labels follows it.
+    auto last = std::find(types.rbegin(), types.rend(), m.polyline);
+    ASSERT_NE(last, types.rend());
+    size_t at = static_cast<size_t>(types.rend() - last) - 1;
+    ASSERT_GE(at, 3u);
+    std::vector<std::string> from(types.begin() + static_cast<std::ptrdiff_t>(at - 3), types.end());
+    while (!from.empty() && from.back() == "TEXT") from.pop_back();  // the lot labels
+    EXPECT_EQ(from, m.thirdBlock);
+  }
+}
+
+// --- Handle seeds ------------------------------------------------------------
+
+// Whatever the seed, the handles given out are never 0 and never one of the
+// templates' (the counter starts past their highest), and past FFFFFFFF they
+// go on with more digits: every drawing reads back with sound handles.
+TEST(HandleSeeds, NeverCollideWithTheTemplatesNorWrap) {
+  struct Case {
+    const char* seed;
+    const char* firstHandle;  // of the first entity
+  } cases[] = {{"0", "2A"}, {"1", "2A"}, {"8", "2A"}, {"10", "2A"}, {"29", "2A"}, {"2A", "2B"},
+               {"111D", "111E"}, {"FFFFFFF0", "FFFFFFF1"}, {"FFFFFFFF", "100000000"},
+               {"7FFFFFFFFFFFFF00", "7FFFFFFFFFFFFF01"}};
+  for (const Case& k : cases) {
+    for (const char* level : {"1", "2"}) {
+      for (const char* lines : {"2d", "3d"}) {
+        SCOPED_TRACE(std::string(k.seed) + " level " + level + " " + lines);
+        const std::string settings = kvtest::Sjis("[ハンドル]\r\nヘキサ=") + k.seed + "\r\n";
+        Converted c = Convert(kBlocks, {"--group-level", level, "--lines", lines}, "in.sim", "out.dxf",
+                              {{"settings.ini", settings}});
+        ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+        EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(c.dxf)), "");
+        std::vector<std::string> handles = ValuesOf(c.dxf, "  5");
+        ASSERT_FALSE(handles.empty());
+        EXPECT_EQ(handles.front(), k.firstHandle);
+      }
+    }
   }
 }
 
@@ -206,6 +272,33 @@ TEST(MillimetreDrawing, AreaTableAndLabelsStayInSquareMetres) {
     EXPECT_EQ(run(k.sima, k.in, k.out, table), metresLabels) << k.in << " -> " << k.out;
     EXPECT_EQ(table, metresTable) << k.in << " -> " << k.out;
   }
+}
+
+// --- Records after a block's end ---------------------------------------------
+
+// A block ends at its D99: the B01, C01 and D99 records that follow it, up to
+// the next D00 or F00, add no vertex to its polyline, outline or area lists,
+// and a D99 outside an open block draws nothing and computes no area section.
+// Their list messages stay (here 2005 and 2015 for the vertices).
+TEST(RecordsAfterBlockEnd, AddNothingToTheEndedBlock) {
+  std::string sima = FileOf({"A01,1,P1,0.000,0.000,", "A01,2,P2,0.000,10.000,", "A01,3,P3,10.000,10.000,",
+                             "D00,1,1-1,1", "B01,1,P1", "B01,2,P2", "B01,3,P3", "D99"});
+  for (int i = 0; i < 200; ++i) sima += FileOf({"B01,2,P2", "C01,0,5.000", "B01,9,P9", "B01,0,bad", "D99"});
+  const std::vector<std::string> flags{"--settings", kvtest::SourceDir() + "/examples/sample.ini",
+                                       "--group-level", "1", "--lines", "2d"};
+  Converted c = Convert(sima, flags);
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(c.dxf)), "");
+  EXPECT_EQ(ValuesOf(c.dxf, " 90"), std::vector<std::string>{"3"});
+  EXPECT_EQ(AreaLabels(c.dxf), std::vector<std::string>{kvtest::Sjis("50.00㎡")});
+  std::string table;
+  ASSERT_TRUE(kvtest::ReadBytes(c.dir + "out面計表.txt", table));
+  size_t sections = 0;
+  for (size_t at = 0; (at = table.find(kvtest::Sjis("地番   [ 1-1 ]"), at)) != std::string::npos; ++at) ++sections;
+  EXPECT_EQ(sections, 1u);
+  EXPECT_LT(table.size(), 4096u);
+  // 2015 for every out-of-range vertex; 2005 once (the point then counts as used).
+  EXPECT_EQ(c.result.errorCount, 201);
 }
 
 // --- The files of a run ----------------------------------------------------

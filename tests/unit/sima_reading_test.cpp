@@ -62,6 +62,8 @@ TEST(ParcelHeader, SplitAndRecover) {
       {"D00,1,123-4", "123-4", 2, true},  // no type field at all
       {"D00,1,,x", "", 1, true},          // the only ',' comes first
       {"D00,1", "", 2, true},
+      {"D00,1,,A,,B,,1", "A,,B,", 1, false},  // empty fields before the first one dropped
+      {"D00,1,,,2", "", 2, false},
   };
   for (const Case& c : cases) {
     kv::ParcelHeader h = kv::SplitParcelHeader(c.line);
@@ -126,23 +128,48 @@ TEST(Transform, AxesOriginsRotationUnits) {
   }
 }
 
-TEST(HandleCounter, AdvancesInUpperCaseHex) {
-  kv::HandleCounter h;
-  EXPECT_EQ(kv::NextHandle(h), "111E");
-  h.last = "11FF";
-  EXPECT_EQ(kv::NextHandle(h), "1200");
-  h.last = "2000";
-  EXPECT_EQ(kv::NextHandle(h), "2001");
-  h.last = "ab";
-  EXPECT_EQ(kv::NextHandle(h), "AC");
-  for (const char* bad : {"", "12G", "0x10", "123456789"}) {
-    h.last = bad;
+TEST(HandleCounter, AdvancesInUpperCaseHexPastTheTemplatesAndPast32Bits) {
+  struct Case {
+    const char* seed;
+    uint64_t highestTaken;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"111D", 0x29, "111E", "111F"},
+      {"11FF", 0x29, "1200", "1201"},
+      {"ab", 0x29, "AC", "AD"},
+      {" 2000", 0x29, "", ""},  // blanks are the settings reader's to remove
+      {"0", 0x29, "2A", "2B"},
+      {"0", 0, "1", "2"},  // never 0
+      {"29", 0x29, "2A", "2B"},
+      {"FFFFFFFE", 0x29, "FFFFFFFF", "100000000"},
+      {"7FFFFFFFFFFFFFFE", 0x29, "7FFFFFFFFFFFFFFF", "8000000000000000"},
+  };
+  for (const Case& c : cases) {
+    kv::HandleCounter h;
+    h.seed = c.seed;
+    if (!*c.first) {
+      EXPECT_THROW(kv::StartHandles(h, c.highestTaken), kv::RunStopped) << c.seed;
+      continue;
+    }
+    kv::StartHandles(h, c.highestTaken);
+    EXPECT_EQ(kv::NextHandle(h), c.first) << c.seed;
+    EXPECT_EQ(kv::NextHandle(h), c.second) << c.seed;
+    // A later run goes on from there; the seed is read once.
+    h.seed = "zz";
+    kv::StartHandles(h, c.highestTaken);
+    EXPECT_NE(kv::NextHandle(h), c.second) << c.seed;
+  }
+  for (const char* bad : {"", "12G", "0x10", "$10", "-1", "8000000000000000", "10000000000000000"}) {
+    kv::HandleCounter h;
+    h.seed = bad;
     try {
-      kv::NextHandle(h);
+      kv::StartHandles(h, 0x29);
       ADD_FAILURE() << bad;
     } catch (const kv::RunStopped& e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, 2 + std::string(bad).size()), "'$" + std::string(bad));
+      EXPECT_EQ(std::string(e.what()), "'$" + std::string(bad) + kvtest::Sjis("' は整数ではありません")) << bad;
     }
+    EXPECT_FALSE(h.started) << bad;
   }
 }
 

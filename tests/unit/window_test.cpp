@@ -171,7 +171,7 @@ TEST_F(WindowTest, FirstStartShowsTheDefaultsAndCreatesTheFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(folder_)));
   EXPECT_FALSE(Exists(SettingsFile()));  // written only by a run
   EXPECT_EQ(form_->SettingsFolderPath(), folder_);
-  EXPECT_EQ(form_->Handles().last, "111D");
+  EXPECT_EQ(form_->Handles().seed, "111D");
 
   TKavrelF& f = *form_;
   EXPECT_EQ(f.eSimaName.Text(), "");
@@ -244,7 +244,7 @@ TEST_F(WindowTest, HandEditedSettingsFileLoadsIntoTheControls) {
   form_->FormCreate();
   TKavrelF& f = *form_;
 
-  EXPECT_EQ(f.Handles().last, "2000");
+  EXPECT_EQ(f.Handles().seed, "2000");
   EXPECT_FALSE(f.rTen1.Checked());
   EXPECT_FALSE(f.rTen2.Checked());  // the second button is not touched
   EXPECT_EQ(f.eTenSize.Text(), "0.8");
@@ -515,13 +515,13 @@ TEST_F(WindowTest, RunWritesTheDrawingHandsItOffAndKeepsCountingHandles) {
   bool listed = !Read(ChangeExtension(first, ".err")).empty() || !Read(ChangeExtension(first, ".war")).empty();
   EXPECT_EQ(ui_.messages.size(), listed ? 1u : 0u);
 
-  unsigned long afterFirst = std::stoul(f.Handles().last, nullptr, 16);
-  EXPECT_GT(afterFirst, 0x111Dul);
+  uint64_t afterFirst = f.Handles().last;
+  EXPECT_GT(afterFirst, 0x111Du);
   ui_.Click("cOut");
   f.outName.SetText(base_ + "second.dxf");
   ui_.Click("bKavrel");
   EXPECT_TRUE(Exists(base_ + "second.dxf"));
-  EXPECT_EQ(std::stoul(f.Handles().last, nullptr, 16) - afterFirst, afterFirst - 0x111Dul);
+  EXPECT_EQ(f.Handles().last - afterFirst, afterFirst - 0x111Du);
   EXPECT_EQ(f.Options().OutputName, base_ + "second.dxf");
 }
 
