@@ -83,7 +83,7 @@ void AppendBody(const std::string& bodyPath, LineWriter& out) {
 
 void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
                           const ConversionOptions& opt, HandleCounter& handles) {
-  for (int i = 0; i < 1000; ++i) NextHandle(handles);
+  SkipHandles(handles, 1000);
   LineReader in;
   std::string path = FooterTemplatePath();
   if (!in.Open(path)) ThrowCannotOpen(path);

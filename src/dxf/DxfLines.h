@@ -30,6 +30,8 @@ void StartHandles(HandleCounter& counter, uint64_t highestTaken);
 // hexadecimal, past FFFFFFFF with more digits. A counter not yet started
 // starts from its seed (StartHandles with nothing taken).
 const std::string& NextHandle(HandleCounter& counter);
+// Passes over `count` handles without giving them out (none is written).
+void SkipHandles(HandleCounter& counter, uint64_t count);
 // A handle as text, and back (1 to 16 hexadecimal digits, either case).
 std::string HandleText(uint64_t handle);
 bool ParseHandle(std::string_view text, uint64_t& handle);
@@ -40,6 +42,22 @@ inline void DxfPair(LineWriter& out, std::string_view code, std::string_view val
 }
 // Group code, then the value in fixed-point (width, decimals).
 void DxfReal(LineWriter& out, std::string_view code, long double value, int width, int decimals);
+
+// The kinds of record of the group record files, the first field of each
+// record, written as its digit. The first file (.gr1) holds the points', the
+// second (.gr2) the parcels'; the footer reads both back to build the groups.
+enum class RecordKind : int {
+  NameLabel = 0,    // first file: handle, point number, point name
+  Marker = 1,       // first file: handle, point number
+  HeightLabel = 2,  // first file: handle, height text, point number
+  Polyline = 4,     // second file: handle, block key
+  Vertex = 5,       // second file: handle, point number
+  SeqEnd = 6,       // second file: handle (nothing after it)
+  LotLabel = 7,     // second file: handle, label text
+};
+// One record: "<kind>,<handle>,<fields>" ("<kind>,<handle>" for a SEQEND).
+void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle,
+                      std::string_view fields);
 
 // The files the entity writers of one pass write into.
 struct DrawTarget {
@@ -56,11 +74,11 @@ struct DrawTarget {
 // subclass marker. Returns the handle ("" with groups off).
 std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
                             std::string_view subclass, LineWriter* groupFile = nullptr,
-                            char kind = 0, std::string_view recordTail = {});
+                            RecordKind kind = {}, std::string_view recordTail = {});
 // The same head written into `out` instead of the body (a held polyline).
 std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
                               std::string_view layer, std::string_view subclass,
-                              LineWriter* groupFile = nullptr, char kind = 0,
+                              LineWriter* groupFile = nullptr, RecordKind kind = {},
                               std::string_view recordTail = {});
 
 }  // namespace kv

@@ -20,9 +20,6 @@ namespace kv {
 
 namespace {
 
-// Error code of an arc side whose radius cannot span its chord.
-constexpr int kBadArc = 2010;
-
 std::string Str(std::string_view a, std::string_view b) {
   std::string s(a);
   s += b;
@@ -48,9 +45,17 @@ struct Vertex {
   long double x = 0, y = 0;
 };
 
+// The kind of the block being read; its number is written into error 2004.
+enum class BlockKind : int {
+  None = 0,      // no block yet
+  Parcel = 1,    // D00 of type 1: a closed parcel
+  OpenLine = 2,  // D00 of any other type
+  Route = 13,    // F00
+};
+
 // The state of the block being read.
 struct Parcel {
-  int kind = 0;  // 0 none, 1 closed parcel, 2 open line, 13 F00 block
+  BlockKind kind = BlockKind::None;
   int32_t number = 0;
   std::string key;
   int vertexCount = 0;
@@ -164,7 +169,7 @@ bool Pass::Run(const std::string& simaName) {
       } else if (code == "C01") {
         // In an F00 block (a route) its fields are route data, a radius
         // first: it is not read.
-        if (parcel_.kind != 13) OnArc(rest);
+        if (parcel_.kind != BlockKind::Route) OnArc(rest);
       } else if (code == "D00") {
         OnBlockHeader();
       } else if (code == "D99") {
@@ -174,7 +179,7 @@ bool Pass::Run(const std::string& simaName) {
       } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
         // Accepted; nothing in the drawing depends on them.
       } else {
-        ReportError(lists_, 2007, lineNo_, Str(lit::kUnsupported, code), rest, "");
+        Report(lists_, Diagnostic::Unsupported, lineNo_, Str(lit::kUnsupported, code), rest, "");
       }
     }
   } catch (const RunStopped& e) {
@@ -196,7 +201,7 @@ void Pass::OnPoint(std::string& rest) {
   int32_t number = ParseStrictInt(Trim(SplitField(rest)));
   std::string name = Trim(SplitField(rest));
   if (!PointTable::InRange(number)) {
-    ReportError(lists_, 2015, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
+    Report(lists_, Diagnostic::NumberOutOfRange, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
                 Str(lit::kPointName, name), "");
     return;
   }
@@ -205,8 +210,8 @@ void Pass::OnPoint(std::string& rest) {
   std::string zText = Trim(SplitField(rest));
   if (zText.empty()) zText = "0.0";
   if (xRaw.empty() || yRaw.empty()) {
-    ReportError(lists_, 2001, lineNo_, line_, "", "");
-    table_.At(number).status = 4;
+    Report(lists_, Diagnostic::EmptyCoordinate, lineNo_, line_, "", "");
+    table_.At(number).status = PointStatus::NoCoordinates;
     return;
   }
 
@@ -218,7 +223,7 @@ void Pass::OnPoint(std::string& rest) {
   long double z = ParseRealLenient(zText);
   if (!SameIgnoringLeadingZeros(FormatWithDecimals(decX, x), Trim(xText)) ||
       !SameIgnoringLeadingZeros(FormatWithDecimals(decY, y), Trim(yText))) {
-    ReportError(lists_, 2009, lineNo_, line_, lit::kCoordError, xRaw + ":" + yRaw);
+    Report(lists_, Diagnostic::CoordinateDigits, lineNo_, line_, lit::kCoordError, xRaw + ":" + yRaw);
   }
   WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
@@ -227,7 +232,7 @@ void Pass::OnPoint(std::string& rest) {
   if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
 
   SurveyPoint& p = table_.At(number);
-  p.status = 1;
+  p.status = PointStatus::Defined;
   p.x = x;
   p.y = y;
   p.z = z;
@@ -248,7 +253,7 @@ void Pass::OnVertex(std::string& rest) {
   std::string name = SplitField(rest);
   Vertex v{number, b.previous.x, b.previous.y};
   if (!PointTable::InRange(number)) {
-    ReportError(lists_, 2015, lineNo_, Str(lit::kVertexNumber, std::to_string(number)),
+    Report(lists_, Diagnostic::NumberOutOfRange, lineNo_, Str(lit::kVertexNumber, std::to_string(number)),
                 Str(lit::kPointName, name), "");
     b.arcPending = false;
     b.previous = v;
@@ -258,23 +263,23 @@ void Pass::OnVertex(std::string& rest) {
   SurveyPoint& p = table_.At(number);
   v.x = p.x;
   v.y = p.y;
-  if (p.status == 0) {
-    ReportError(lists_, 2005, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
+  if (p.status == PointStatus::Undefined) {
+    Report(lists_, Diagnostic::UndefinedPoint, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
                 Str(lit::kPointName, name), "");
   }
-  int16_t remembered = p.status;
-  p.status = 2;
+  const PointStatus remembered = p.status;
+  p.status = PointStatus::Vertex;
 
-  if ((b.kind == 1 || b.kind == 2) && !b.ended) {
+  if ((b.kind == BlockKind::Parcel || b.kind == BlockKind::OpenLine) && !b.ended) {
     bool isFirst = !b.hasFirst;
     if (isFirst) {
       b.hasFirst = true;
       b.first = v;
       // An arc left over from before the block has no segment to bend.
       b.arcPending = false;
-      if (opt_.DrawParcelLines) OpenPolyline(target_, polyline_, form_, b.kind, b.key);
+      if (opt_.DrawParcelLines) OpenPolyline(target_, polyline_, form_, b.kind == BlockKind::Parcel, b.key);
     }
-    if (b.kind == 1 && b.arcPending && opt_.DrawParcelLines && polyline_.open) ApplyArc(v, false);
+    if (b.kind == BlockKind::Parcel && b.arcPending && opt_.DrawParcelLines && polyline_.open) ApplyArc(v, false);
     if (opt_.DrawParcelLines && polyline_.open) {
       std::string xText = FormatWithDecimals(p.decimalsX, p.x);
       std::string yText = FormatWithDecimals(p.decimalsY, p.y);
@@ -286,7 +291,7 @@ void Pass::OnVertex(std::string& rest) {
     }
     AddOutlineVertex(v.x, v.y);
     AddParcelVertex(number, v.x, v.y, opt_);
-  } else if (b.kind == 13) {
+  } else if (b.kind == BlockKind::Route) {
     p.status = remembered;
   }
   b.arcPending = false;
@@ -301,7 +306,7 @@ void Pass::ApplyArc(const Vertex& end, bool closing) {
   ArcGeometry arc = ComputeArc(b.previous.x, b.previous.y, end.x, end.y, radius);
   b.arcPending = false;
   if (!arc.defined) {
-    ReportError(lists_, kBadArc, lineNo_, lit::kBadArcRadius, Str(lit::kRadius, b.arcRadiusText),
+    Report(lists_, Diagnostic::BadArc, lineNo_, lit::kBadArcRadius, Str(lit::kRadius, b.arcRadiusText),
                 Str(lit::kPointNumber, std::to_string(b.previous.number) + "-" + std::to_string(end.number)));
     return;
   }
@@ -328,12 +333,12 @@ void Pass::OnBlockHeader() {
   SplitField(rest);
   int32_t number = ParseStrictInt(SplitField(rest));
   ParcelHeader h = SplitParcelHeader(line_);
-  if (h.typeWasBad) ReportError(lists_, 2003, lineNo_, line_, "", "");
+  if (h.typeWasBad) Report(lists_, Diagnostic::BadBlockType, lineNo_, line_, "", "");
   // A block never closed by D99 still ends its polyline here.
   EndOpenPolyline();
   parcel_.number = number;
   parcel_.key = h.key;
-  parcel_.kind = h.type;
+  parcel_.kind = h.type == 1 ? BlockKind::Parcel : BlockKind::OpenLine;
   parcel_.vertexCount = 0;
   parcel_.ended = false;
   parcel_.hasFirst = false;
@@ -344,7 +349,7 @@ void Pass::OnBlockHeader() {
 void Pass::OnF00(std::string& rest) {
   ParseStrictInt(SplitField(rest));
   EndOpenPolyline();
-  parcel_.kind = 13;
+  parcel_.kind = BlockKind::Route;
   parcel_.vertexCount = 0;
   parcel_.ended = false;
   parcel_.hasFirst = false;
@@ -364,7 +369,7 @@ void Pass::DrawBlockEnd() {
       b.anchorX = outline.minX + (outline.maxX - outline.minX) / 2;
       b.anchorY = outline.minY + (outline.maxY - outline.minY) / 2;
     } else {
-      LabelAnchor(b.anchorX, b.anchorY, b.kind == 1);
+      LabelAnchor(b.anchorX, b.anchorY, b.kind == BlockKind::Parcel);
     }
     if (!opt_.ShowArea) {
       WriteLotLabel(target_, b.key, b.anchorX, b.anchorY, LabelPlacement::Single);
@@ -389,14 +394,14 @@ void Pass::DrawBlockEnd() {
 void Pass::OnBlockEnd() {
   Parcel& b = parcel_;
   if (b.vertexCount == 0) {
-    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
-                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
+    Report(lists_, Diagnostic::EmptyBlock, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+                Str(lit::kParcelKey, b.key), std::to_string(static_cast<int>(b.kind)));
   }
   // A D99 after the block's own, before the next D00 or F00, draws nothing
   // and computes no area; its list messages (2004, 2006, 2012) stay.
   const bool open = !b.ended;
   b.ended = true;
-  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
+  if (b.kind != BlockKind::Parcel && b.kind != BlockKind::OpenLine) return;  // F00 blocks get their check only
   if (b.vertexCount == 1) {
     if (opt_.DrawParcelLines) EndOpenPolyline();
     return;
@@ -404,10 +409,10 @@ void Pass::OnBlockEnd() {
   if (b.vertexCount < 2) return;
   if (open) DrawBlockEnd();
   if (b.key.empty()) {
-    ReportError(lists_, 2006, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+    Report(lists_, Diagnostic::NoParcelKey, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
                 Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");
   }
-  if (b.key.find('+') != std::string::npos) ReportWarning(lists_, 2012, lineNo_, b.key, "", "0");
+  if (b.key.find('+') != std::string::npos) Report(lists_, Diagnostic::PlusInKey, lineNo_, b.key, "", "0");
 }
 
 void Pass::Finish() {

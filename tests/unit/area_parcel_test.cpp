@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "area/nMen.h"
-#include "area_test_support.h"
+#include "TestFiles.h"
+#include "text/Fields.h"
 #include "text/FixedPoint.h"
 
 namespace {
 
-using areatest::Options;
-using areatest::PointBook;
+using kvtest::PointBook;
 
 struct Angle {
   int d, m, s;
@@ -62,7 +62,7 @@ TEST_F(AreaParcel, SquareInBothOrders) {
     for (const Case& c : cases) {
       const std::string what = std::string(c.s1) + (survey ? " survey" : " math");
       const PointBook book = Square(survey);
-      const kv::ConversionOptions o = Options(0, 3, 2, survey);
+      const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, survey);
       kv::ResetParcelArea();
       book.Feed(c.order, o);
       const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
@@ -86,7 +86,7 @@ TEST_F(AreaParcel, SquareInBothOrders) {
 
 TEST_F(AreaParcel, RowsShowRoundedTextsOfDifferencesAndProducts) {
   const PointBook book = Square(false);
-  const kv::ConversionOptions o = Options(0, 3, 2);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   book.Feed({1, 2, 3, 4}, o);
   const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
   // Row 1: previous is vertex 4 (10,0), next vertex 2 (0,10).
@@ -102,7 +102,7 @@ TEST_F(AreaParcel, RowsShowRoundedTextsOfDifferencesAndProducts) {
 
 TEST_F(AreaParcel, RepeatedFirstPointIsNotClosedTwice) {
   const PointBook book = Square(false);
-  const kv::ConversionOptions o = Options(0, 3, 2);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   book.Feed({1, 2, 3, 4, 1}, o);
   const kv::AreaSection closed = kv::ComputeParcelArea("1", o, book.Lookup());
   EXPECT_EQ(kv::TheAreaState().vertices.size(), 5u);
@@ -115,7 +115,7 @@ TEST_F(AreaParcel, RepeatedFirstPointIsNotClosedTwice) {
 
 TEST_F(AreaParcel, IdenticalConsecutivePoints) {
   const PointBook book = Square(false);
-  const kv::ConversionOptions o = Options(0, 3, 2);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   book.Feed({1, 2, 2, 3, 4}, o);
   const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
   ASSERT_EQ(s.rows.size(), 5u);
@@ -130,7 +130,7 @@ TEST_F(AreaParcel, CoordinatesComeFromThePointTableAndAreRounded) {
   book.Add(2, 0.4L, 10.4L, 3);
   book.Add(3, 10.4L, 10.4L, 3);
   book.Add(4, 10.4L, 0.4L, 3);
-  const kv::ConversionOptions o = Options(1, 3, 2);  // whole numbers
+  const kv::ConversionOptions o = kvtest::AreaOptions(1, 3, 2);  // whole numbers
   // The values handed over while reading are not the ones computed with.
   for (int32_t n : {1, 2, 3, 4}) kv::AddParcelVertex(n, 999, 999, o);
   const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
@@ -142,7 +142,7 @@ TEST_F(AreaParcel, CoordinatesComeFromThePointTableAndAreRounded) {
 
 TEST_F(AreaParcel, FewVerticesDoNotBreak) {
   const PointBook book = Square(false);
-  const kv::ConversionOptions o = Options(0, 3, 2);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   for (std::initializer_list<int32_t> order : {std::initializer_list<int32_t>{}, {1}, {1, 1}, {1, 2}}) {
     kv::ResetParcelArea();
     book.Feed(order, o);
@@ -164,7 +164,7 @@ TEST_F(AreaParcel, ArcElementsCarryTheRadiusSign) {
   for (const Case& c : cases) {
     for (std::initializer_list<int32_t> order : {std::initializer_list<int32_t>{1, 2, 3, 4}, {1, 4, 3, 2}}) {
       const PointBook book = Square(false);
-      const kv::ConversionOptions o = Options(0, 3, 2);
+      const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
       kv::ResetParcelArea();
       book.Feed(order, o);
       kv::AddParcelArc(1, 2, c.radius, 5, 0);
@@ -210,7 +210,7 @@ TEST_F(AreaParcel, HalfCircleAndChordLengthenedByRounding) {
   book.Add(3, 10, 10);
   book.Add(4, 10, 0);
   book.Add(5, 0, 10.0004L, 4);  // 10.000 at 3 decimals, 10.0004 at 4
-  const kv::ConversionOptions o = Options(0, 3, 2);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   book.Feed({1, 2, 3, 4}, o);
   kv::AddParcelArc(1, 2, 5, 5, 0);
   kv::AddParcelArc(1, 5, 5.0001L, 5.0001L, 0);  // its table chord 10.0004 exceeds 2 R
@@ -230,7 +230,7 @@ TEST_F(AreaParcel, ListsHaveNoFixedCapacity) {
   for (int i = 1; i <= n; ++i) book.Add(i, 0, (i - 1) / 1000.0L);
   book.Add(n + 1, 10, (n - 1) / 1000.0L);
   book.Add(n + 2, 10, 0);
-  const kv::ConversionOptions o = Options(0, 3, 2);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   for (int i = 1; i <= n + 2; ++i) kv::AddParcelVertex(i, book.points[i].x, book.points[i].y, o);
   for (int i = 0; i < 150; ++i) kv::AddParcelArc(n + 2, 1, -10, 5, 0);  // 10 long: (10,0)-(0,0)
   const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
@@ -279,7 +279,7 @@ TEST_F(AreaParcel, AgreesWithTheHandComputation) {
   PointBook book;
   for (const Pt& p : pts) book.Add(p.n, p.Y, p.X);  // drawing x is east
   for (bool reversed : {false, true}) {
-    const kv::ConversionOptions o = Options(0, 6, 4, /*survey=*/true);
+    const kv::ConversionOptions o = kvtest::AreaOptions(0, 6, 4, /*survey=*/true);
     kv::ResetParcelArea();
     for (size_t i = 0; i < m; ++i) {
       const Pt& p = pts[reversed ? m - 1 - i : i];

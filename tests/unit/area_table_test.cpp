@@ -7,18 +7,15 @@
 #include <vector>
 
 #include "area/nMen.h"
-#include "area_test_support.h"
+#include "TestFiles.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
 #include "text/LineWriter.h"
 
 namespace {
 
-using areatest::Options;
-using areatest::PointBook;
-using areatest::ReadBytes;
-using areatest::Sjis;
-using areatest::TempFolder;
+using kvtest::PointBook;
+using kvtest::Sjis;
 
 class AreaTable : public ::testing::Test {
  protected:
@@ -30,7 +27,12 @@ class AreaTable : public ::testing::Test {
   void Widen(const PointBook& book) {
     for (const auto& [n, p] : book.points) kv::WidenNameWidth(static_cast<int>(kv::Trim(p.name).size()));
   }
-  TempFolder temp;
+  // The area table's golden files are in tests/golden/area.
+  static void ExpectGolden(const std::string& name, const std::string& actual) {
+    ASSERT_FALSE(actual.empty()) << name << ": nothing was written";
+    EXPECT_EQ(kvtest::CompareWithGolden(kvtest::SourceDir() + "/tests/golden/area/" + name, actual), "");
+  }
+  const std::string temp = kvtest::MakeTempDir("area");
 };
 
 // The square of side 10 in survey axes, with short names.
@@ -65,24 +67,24 @@ void FeedSurveyed(const PointBook& book, const kv::ConversionOptions& o) {
 TEST_F(AreaTable, SquareWithoutArcs) {
   const PointBook book = SquareBook();
   Widen(book);
-  const kv::ConversionOptions o = Options(0, 3, 2, /*survey=*/true);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, /*survey=*/true);
   book.Feed({1, 2, 3, 4}, o);
-  const std::string path = temp.File("square.txt");
+  const std::string path = temp + "square.txt";
   const std::string text = kv::WriteAreaTable(path, "1-2", o, book.Lookup());
   EXPECT_EQ(text, "       100.00\x87\x75");
-  areatest::ExpectGolden("square.txt", ReadBytes(path));
+  ExpectGolden("square.txt", kvtest::BytesOf(path));
 }
 
 TEST_F(AreaTable, SurveyedParcelWithArcsOfBothSigns) {
   const PointBook book = SurveyedBook();
   Widen(book);
-  const kv::ConversionOptions o = Options(0, 3, 2, /*survey=*/true, /*suffix=*/false);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, /*survey=*/true, /*suffix=*/false);
   FeedSurveyed(book, o);
-  const std::string path = temp.File("arcs.txt");
+  const std::string path = temp + "arcs.txt";
   const std::string text = kv::WriteAreaTable(path, Sjis("123番4"), o, book.Lookup());
   EXPECT_EQ(text.find('\x87'), std::string::npos);  // no suffix asked
-  const std::string file = ReadBytes(path);
-  areatest::ExpectGolden("arcs.txt", file);
+  const std::string file = kvtest::BytesOf(path);
+  ExpectGolden("arcs.txt", file);
   // The table's own lines carry " ㎡ " whatever the suffix.
   EXPECT_NE(file.find(std::string(" \x87\x75 \r\n")), std::string::npos);
 }
@@ -93,8 +95,8 @@ TEST_F(AreaTable, ColumnsWidenFromOneParcelToTheNext) {
   book.points.insert(surveyed.points.begin(), surveyed.points.end());
   book.Add(7, 5, 5, 3, Sjis("長い名前の境界点です"));  // 20 bytes: the name column
   Widen(book);
-  const kv::ConversionOptions o = Options(0, 4, 3, /*survey=*/true);
-  const std::string path = temp.File("widening.txt");
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 4, 3, /*survey=*/true);
+  const std::string path = temp + "widening.txt";
 
   kv::ResetParcelArea();
   book.Feed({1, 2, 3, 4}, o);
@@ -117,13 +119,13 @@ TEST_F(AreaTable, ColumnsWidenFromOneParcelToTheNext) {
   book.Feed({1, 2, 3, 4}, o);
   kv::WriteAreaTable(path, "3", o, book.Lookup());
   EXPECT_EQ(kv::TheAreaState().widths.XWidth, 10);
-  areatest::ExpectGolden("widening.txt", ReadBytes(path));
+  ExpectGolden("widening.txt", kvtest::BytesOf(path));
 }
 
 TEST_F(AreaTable, AppendsToWhatIsThereAndEndsEachSection) {
   const PointBook book = SquareBook();
-  const kv::ConversionOptions o = Options(0, 3, 2, true);
-  const std::string path = temp.File("append.txt");
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, true);
+  const std::string path = temp + "append.txt";
   {
     kv::LineWriter w;
     w.Create(path);
@@ -131,7 +133,7 @@ TEST_F(AreaTable, AppendsToWhatIsThereAndEndsEachSection) {
   }
   book.Feed({1, 2, 3, 4}, o);
   kv::WriteAreaTable(path, "A", o, book.Lookup());
-  const std::string once = ReadBytes(path);
+  const std::string once = kvtest::BytesOf(path);
   // Without arcs a section ends with the indented rule.
   const std::string indentedRule = std::string(27, ' ') + std::string(29, '-') + "\r\n";
   ASSERT_GE(once.size(), indentedRule.size());
@@ -141,7 +143,7 @@ TEST_F(AreaTable, AppendsToWhatIsThereAndEndsEachSection) {
   const PointBook surveyed = SurveyedBook();
   FeedSurveyed(surveyed, o);
   kv::WriteAreaTable(path, "B", o, surveyed.Lookup());
-  const std::string twice = ReadBytes(path);
+  const std::string twice = kvtest::BytesOf(path);
   EXPECT_EQ(twice.substr(0, once.size()), once);
   // With arcs it ends with the long rule.
   const std::string longRule = std::string(70, '-') + "\r\n";
@@ -150,9 +152,9 @@ TEST_F(AreaTable, AppendsToWhatIsThereAndEndsEachSection) {
 
 TEST_F(AreaTable, UnwritableFileStopsTheRun) {
   const PointBook book = SquareBook();
-  const kv::ConversionOptions o = Options(0, 3, 2, true);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, true);
   book.Feed({1, 2, 3, 4}, o);
-  EXPECT_THROW(kv::WriteAreaTable(temp.File("no_such_folder/x.txt"), "1", o, book.Lookup()), kv::RunStopped);
+  EXPECT_THROW(kv::WriteAreaTable(temp + "no_such_folder/x.txt", "1", o, book.Lookup()), kv::RunStopped);
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST(Groups, FooterWithoutMarkersIsCopiedAndStillSkipsHandles) {
   FooterRun r;
   Lines plain = {"  0", "SECTION", "  2", "OBJECTS", "  0", "ENDSEC"};
   EXPECT_EQ(r.Run({"0,111E,1,P1"}, {}, plain), plain);
-  EXPECT_EQ(r.handles.text, "1505");
+  EXPECT_EQ(r.handles.last, 0x1505u);
 }
 
 TEST(Groups, StopsOnARecordWhoseKindIsNoInteger) {

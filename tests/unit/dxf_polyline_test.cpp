@@ -13,7 +13,7 @@ using kv::PolylineForm;
 struct PolylineCase {
   const char* name;
   PolylineForm form;
-  int kind;
+  int kind;  // 1 closed parcel, 2 open line
   bool groups;
   std::string body;
   std::string groups2;
@@ -97,7 +97,7 @@ TEST_P(Polyline, WritesItsFormLineByLine) {
   d.options.ParcelLayer = "FUDE";
   d.options.GroupLevel1 = c.groups;
   kv::HeldPolyline held;
-  kv::OpenPolyline(d.target, held, c.form, c.kind, " 7-1 ");
+  kv::OpenPolyline(d.target, held, c.form, c.kind == 1, " 7-1 ");
   kv::WritePolylineVertex(d.target, held, c.form, 12, "10.25", "20.5", "1.5");
   kv::WriteBulge(held, 0.5L, false);
   kv::WritePolylineVertex(d.target, held, c.form, 999999, "", "-3", "0.0");
