@@ -42,7 +42,7 @@ static void WriteMinimalHeader(LineWriter& out) {
       "  9", "$DWGCODEPAGE", "  3", "ANSI_932",
       "  0", "ENDSEC", "  0", "SECTION", "  2", "TABLES", "  0", "ENDSEC",
       "  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC"};
-  for (const char* l : kLines) out.Line(l);
+  for (size_t i = 0; i + 1 < std::size(kLines); i += 2) DxfPair(out, kLines[i], kLines[i + 1]);
 }
 
 void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
@@ -56,7 +56,7 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
   if (!in.Open(path)) ThrowCannotOpen(path);
   std::string line;
   while (in.Next(line)) {
-    out.Line(line);
+    DxfLine(out, line);
     if (line == "$HANDSEED") {
       DxfPair(out, "  5", NextHandle(handles));
     } else if (line == "$EXTMIN" || line == "$EXTMAX") {
@@ -103,7 +103,7 @@ void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
       groups.WriteGroupObjects(body);
       continue;
     }
-    body.Line(line);
+    DxfLine(body, line);
     if (isCode) {
       code = Trim(line);
     } else if (code == "0") {

@@ -1,5 +1,5 @@
-// DXF output primitives: one value per line (CR LF), fixed group-code texts,
-// reals in fixed-point layout, and the handle counter shared by all writers.
+// The DXF writer seam: every line of a drawing and every group record goes out
+// through the functions here into a LineWriter; and the handle counter shared by all writers.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,12 +36,25 @@ void SkipHandles(HandleCounter& counter, uint64_t count);
 std::string HandleText(uint64_t handle);
 bool ParseHandle(std::string_view text, uint64_t& handle);
 
+// --- Writing ----------------------------------------------------------------
+// The sink is a LineWriter: a file for runs (Create, CreateWorkFile), memory
+// for tests and for a held polyline (LineWriter::InMemory), whose Buffer()
+// then holds every byte written. The functions are inline or write into the
+// sink's buffer in place: no virtual call per value on the hot path. Nothing
+// else writes a DXF line.
+
+// A group code and its value.
 inline void DxfPair(LineWriter& out, std::string_view code, std::string_view value) {
   out.Line(code);
   out.Line(value);
 }
-// Group code, then the value in fixed-point (width, decimals).
+// A group code, then the value in fixed point (width, decimals), formatted in place.
 void DxfReal(LineWriter& out, std::string_view code, long double value, int width, int decimals);
+// One line as it is: a line of a template (code and value lines already), or
+// the value of a code written earlier (a count known only at the close).
+inline void DxfLine(LineWriter& out, std::string_view line) { out.Line(line); }
+// Lines written by the functions here into another sink, copied whole.
+inline void DxfCopy(LineWriter& out, std::string_view lines) { out.Raw(lines); }
 
 // The kinds of record of the group record files, the first field of each
 // record, written as its digit. The first file (.gr1) holds the points', the

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "text/FixedPoint.h"
 
 namespace kv {
 
@@ -45,7 +44,7 @@ void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool clo
       WriteEntityHeadTo(out, t, "LWPOLYLINE", layer, "AcDbPolyline",
                         closed ? &t.groups2 : nullptr, RecordKind::Polyline, key);
       // The number of vertices follows " 90"; it goes in at the close.
-      out.Line(" 90");
+      DxfLine(out, " 90");
       held.countAt = out.Buffer().size();
       break;
     case PolylineForm::Release12:
@@ -64,10 +63,7 @@ void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool clo
 }
 
 void WriteBulge(HeldPolyline& held, long double bulge, bool closingSegment) {
-  LineWriter& out = held.text;
-  out.Line(" 42");
-  AppendFixed(out.Buffer(), bulge, closingSegment ? 12 : 10, 8);
-  out.EndLine();
+  DxfReal(held.text, " 42", bulge, closingSegment ? 12 : 10, 8);
 }
 
 void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
@@ -119,11 +115,11 @@ void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form) {
   // The whole polyline into the body, with its vertex count in place.
   const std::string_view lines = out.Buffer();
   if (held.countAt == std::string::npos) {
-    t.body.Raw(lines);
+    DxfCopy(t.body, lines);
   } else {
-    t.body.Raw(lines.substr(0, held.countAt));
-    t.body.Line(std::to_string(held.vertices));
-    t.body.Raw(lines.substr(held.countAt));
+    DxfCopy(t.body, lines.substr(0, held.countAt));
+    DxfLine(t.body, std::to_string(held.vertices));
+    DxfCopy(t.body, lines.substr(held.countAt));
   }
   out.Buffer().clear();
   held.open = false;

@@ -137,10 +137,8 @@ bool Pass::Run(const std::string& simaName) {
   LineWriter areaTable;
   areaTable.Create(areaTablePath_);
   areaTable.Close();
-  body_.Line("  0");
-  body_.Line("SECTION");
-  body_.Line("  2");
-  body_.Line("ENTITIES");
+  DxfPair(body_, "  0", "SECTION");
+  DxfPair(body_, "  2", "ENTITIES");
   lineNo_ = 0;
   lists_.errorCount = lists_.warningCount = 0;
 
@@ -419,8 +417,7 @@ void Pass::Finish() {
   EndOpenPolyline();
   groups1_.Close();
   groups2_.Close();
-  body_.Line(" 0");
-  body_.Line("ENDSEC");
+  DxfPair(body_, " 0", "ENDSEC");
   if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
   body_.Close();
 
@@ -432,8 +429,7 @@ void Pass::Finish() {
   try {
     WriteHeader(dxf, extents_, opt_, target_.handles);
     AppendBody(body_.Path(), dxf);
-    dxf.Line(" 0");
-    dxf.Line("EOF");
+    DxfPair(dxf, " 0", "EOF");
     dxf.Close();
   } catch (...) {
     dxf.CloseQuietly();

@@ -103,11 +103,7 @@ TEST_P(Polyline, WritesItsFormLineByLine) {
   kv::WritePolylineVertex(d.target, held, c.form, 999999, "", "-3", "0.0");
   kv::WriteBulge(held, -0.414213562373095L, true);
   // Nothing reaches the body before the close.
-  d.body.Close();
-  std::string early;
-  kvtest::ReadBytes(d.dir + "body", early);
-  EXPECT_EQ(early, "") << c.name;
-  d.body.Create(d.dir + "body", true);
+  EXPECT_EQ(d.body.Buffer(), "") << c.name;
   kv::ClosePolyline(d.target, held, c.form);
   EXPECT_FALSE(held.open);
   EXPECT_EQ(held.text.Buffer(), "");
