@@ -8,18 +8,14 @@
 
 namespace kv {
 
-std::string& TemplateFolder() {
-  static std::string folder;  // set by the run: the executable's folder
-  return folder;
-}
-std::string HeaderTemplatePath() { return TemplateFolder() + "SHEAD.HED"; }
-std::string FooterTemplatePath() { return TemplateFolder() + "SFOOT.FOT"; }
+std::string HeaderTemplatePath(const std::string& folder) { return folder + "SHEAD.HED"; }
+std::string FooterTemplatePath(const std::string& folder) { return folder + "SFOOT.FOT"; }
 
 // The templates are pairs of a group code and a value; the footer's markers
 // "$A2" and "$GROUP" stand alone between them.
-uint64_t HighestTemplateHandle() {
+uint64_t HighestTemplateHandle(const std::string& folder) {
   uint64_t highest = 0;
-  for (const std::string& path : {HeaderTemplatePath(), FooterTemplatePath()}) {
+  for (const std::string& path : {HeaderTemplatePath(folder), FooterTemplatePath(folder)}) {
     LineReader in;
     if (!in.Open(path)) ThrowCannotOpen(path);
     std::string line, code;
@@ -52,7 +48,7 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
     return;
   }
   LineReader in;
-  std::string path = HeaderTemplatePath();
+  std::string path = HeaderTemplatePath(opt.TemplateFolder);
   if (!in.Open(path)) ThrowCannotOpen(path);
   std::string line;
   while (in.Next(line)) {
@@ -85,7 +81,7 @@ void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
                           const ConversionOptions& opt, HandleCounter& handles) {
   SkipHandles(handles, 1000);
   LineReader in;
-  std::string path = FooterTemplatePath();
+  std::string path = FooterTemplatePath(opt.TemplateFolder);
   if (!in.Open(path)) ThrowCannotOpen(path);
   GroupWriter groups(outputName, opt, handles);
   // The template is pairs of a group code and a value, the markers standing

@@ -10,8 +10,9 @@
 
 namespace kv {
 
-// The last DXF handle given out. It lives as long as the program; runs
-// continue where the last one stopped. Its start is the handle seed of the
+// The last DXF handle given out. It outlives every run by design (the window
+// and the command line keep one for the program): runs continue where the
+// last one stopped. Its start is the handle seed of the
 // settings, read once, by the first run that gives out handles.
 struct HandleCounter {
   std::string seed = "111D";  // hexadecimal text, as the settings give it

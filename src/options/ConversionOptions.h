@@ -24,6 +24,9 @@ struct ConversionOptions {
   bool DrawingUnitMm = false;  // the drawing is in millimetres (the area table never is)
   bool SurveyAxes = true;
   std::string OutputName;
+  // The folder of the two DXF templates, ending in a separator; the run sets
+  // it when it is empty (see FindTemplateFolder).
+  std::string TemplateFolder;
 
   bool DrawPoints = true;
   double PointSize = 0.5;

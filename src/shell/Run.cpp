@@ -54,7 +54,7 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, Convers
                     HandleCounter& handles, PassHost& host) {
   RunResult result;
   if (!CheckRunnable(c, result)) return result;
-  if (TemplateFolder().empty()) TemplateFolder() = FindTemplateFolder(ExecutableFolder(), FileExists);
+  if (opt.TemplateFolder.empty()) opt.TemplateFolder = FindTemplateFolder(ExecutableFolder(), FileExists);
   if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
   opt.OutputName = c.outName;
   result.outputName = opt.OutputName;
@@ -65,7 +65,7 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, Convers
       GatherOptions(c, opt);
       // The handle seed is read at the first run with handles, before any
       // SIMA line: a seed that is not hexadecimal stops the run as a field does.
-      if (opt.GroupLevel1) StartHandles(handles, HighestTemplateHandle());
+      if (opt.GroupLevel1) StartHandles(handles, HighestTemplateHandle(opt.TemplateFolder));
     } catch (const RunStopped&) {
       // A field that is no number stops the run once the lists exist.
       lists.Create(opt.OutputName);

@@ -40,11 +40,6 @@ size_t NthCommaFromEnd(const std::string& s, int n) {
   return pos;
 }
 
-struct Vertex {
-  int32_t number = 0;
-  long double x = 0, y = 0;
-};
-
 // The kind of the block being read; its number is written into error 2004.
 enum class BlockKind : int {
   None = 0,      // no block yet
@@ -62,12 +57,13 @@ struct Parcel {
   // Set by D99, cleared by D00 and F00: the B01 and C01 records after a
   // block's end feed nothing, and a D99 there draws nothing.
   bool ended = false;
-  bool hasFirst = false;  // the block's first in-range vertex was read
-  Vertex first, previous;
+  // Its in-range vertices and arc sides: the anchor and the area are computed
+  // from them. Emptied by D00.
+  Block block;
+  BlockVertex previous;  // the vertex read last, in range or not
   bool arcPending = false;
   long double arcRadius = 0;
   std::string arcRadiusText;
-  long double anchorX = 0, anchorY = 0;
 };
 
 class Pass {
@@ -100,7 +96,7 @@ class Pass {
   void DrawBlockEnd();
   void EndOpenPolyline();
   // Applies the pending arc to the segment from the previous vertex to `end`.
-  void ApplyArc(const Vertex& end, bool closing);
+  void ApplyArc(const BlockVertex& end, bool closing);
   void Finish();
 
   const std::string& out_;
@@ -119,7 +115,7 @@ class Pass {
   PointTable& table_;
   DrawingExtents extents_;
   Parcel parcel_;
-  std::string areaTablePath_;
+  AreaTableWriter areaTable_;
   std::string line_;  // the current line as read
   int32_t lineNo_ = 0;
   int replaced_ = 0;  // characters of a UTF-8 file written as '?'
@@ -133,10 +129,7 @@ bool Pass::Run(const std::string& simaName) {
   bodyCreated_ = true;
   groups1_.Create(ChangeExtension(out_, ".gr1"));
   groups2_.Create(ChangeExtension(out_, ".gr2"));
-  areaTablePath_ = ChangeExtension(out_, std::string(lit::kAreaTableSuffix));
-  LineWriter areaTable;
-  areaTable.Create(areaTablePath_);
-  areaTable.Close();
+  areaTable_.Create(ChangeExtension(out_, std::string(lit::kAreaTableSuffix)));
   DxfPair(body_, "  0", "SECTION");
   DxfPair(body_, "  2", "ENTITIES");
   lineNo_ = 0;
@@ -150,7 +143,6 @@ bool Pass::Run(const std::string& simaName) {
   if (!in.Open(simaName, encoding)) return false;
   extents_ = DrawingExtents{};
   parcel_.arcPending = false;
-  ResetAreaColumnWidths();
 
   std::string rest;
   try {
@@ -200,7 +192,7 @@ void Pass::OnPoint(std::string& rest) {
   std::string name = Trim(SplitField(rest));
   if (!PointTable::InRange(number)) {
     Report(lists_, Diagnostic::NumberOutOfRange, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
-                Str(lit::kPointName, name), "");
+           Str(lit::kPointName, name), "");
     return;
   }
   std::string xRaw = SplitField(rest);
@@ -223,7 +215,7 @@ void Pass::OnPoint(std::string& rest) {
       !SameIgnoringLeadingZeros(FormatWithDecimals(decY, y), Trim(yText))) {
     Report(lists_, Diagnostic::CoordinateDigits, lineNo_, line_, lit::kCoordError, xRaw + ":" + yRaw);
   }
-  WidenNameWidth(static_cast<int>(name.size()));
+  areaTable_.WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
 
   if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
@@ -249,10 +241,10 @@ void Pass::OnVertex(std::string& rest) {
   ++b.vertexCount;
   int32_t number = ParseStrictInt(SplitField(rest));
   std::string name = SplitField(rest);
-  Vertex v{number, b.previous.x, b.previous.y};
+  BlockVertex v{number, b.previous.x, b.previous.y};
   if (!PointTable::InRange(number)) {
     Report(lists_, Diagnostic::NumberOutOfRange, lineNo_, Str(lit::kVertexNumber, std::to_string(number)),
-                Str(lit::kPointName, name), "");
+           Str(lit::kPointName, name), "");
     b.arcPending = false;
     b.previous = v;
     return;
@@ -263,17 +255,15 @@ void Pass::OnVertex(std::string& rest) {
   v.y = p.y;
   if (p.status == PointStatus::Undefined) {
     Report(lists_, Diagnostic::UndefinedPoint, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
-                Str(lit::kPointName, name), "");
+           Str(lit::kPointName, name), "");
   }
   const PointStatus remembered = p.status;
   p.status = PointStatus::Vertex;
 
   if ((b.kind == BlockKind::Parcel || b.kind == BlockKind::OpenLine) && !b.ended) {
-    bool isFirst = !b.hasFirst;
-    if (isFirst) {
-      b.hasFirst = true;
-      b.first = v;
-      // An arc left over from before the block has no segment to bend.
+    if (b.block.vertices.empty()) {
+      // The block's first in-range vertex. An arc left over from before the
+      // block has no segment to bend.
       b.arcPending = false;
       if (opt_.DrawParcelLines) OpenPolyline(target_, polyline_, form_, b.kind == BlockKind::Parcel, b.key);
     }
@@ -287,8 +277,7 @@ void Pass::OnVertex(std::string& rest) {
       if (z.empty() || !TryParseStrictReal(z, zValue)) z = "0.0";
       WritePolylineVertex(target_, polyline_, form_, number, xText, yText, z);
     }
-    AddOutlineVertex(v.x, v.y);
-    AddParcelVertex(number, v.x, v.y, opt_);
+    b.block.vertices.push_back(v);
   } else if (b.kind == BlockKind::Route) {
     p.status = remembered;
   }
@@ -296,7 +285,7 @@ void Pass::OnVertex(std::string& rest) {
   b.previous = v;
 }
 
-void Pass::ApplyArc(const Vertex& end, bool closing) {
+void Pass::ApplyArc(const BlockVertex& end, bool closing) {
   Parcel& b = parcel_;
   // The radius is in the SIMA file's unit; it meets the drawing's coordinates
   // in the drawing's unit.
@@ -305,11 +294,11 @@ void Pass::ApplyArc(const Vertex& end, bool closing) {
   b.arcPending = false;
   if (!arc.defined) {
     Report(lists_, Diagnostic::BadArc, lineNo_, lit::kBadArcRadius, Str(lit::kRadius, b.arcRadiusText),
-                Str(lit::kPointNumber, std::to_string(b.previous.number) + "-" + std::to_string(end.number)));
+           Str(lit::kPointNumber, std::to_string(b.previous.number) + "-" + std::to_string(end.number)));
     return;
   }
   WriteBulge(polyline_, arc.bulge, closing);
-  AddParcelArc(b.previous.number, end.number, radius, arc.halfChord, arc.angle);
+  AddParcelArc(b.block, b.previous.number, end.number, radius, arc.halfChord, arc.angle);
 }
 
 void Pass::OnArc(std::string& rest) {
@@ -339,9 +328,8 @@ void Pass::OnBlockHeader() {
   parcel_.kind = h.type == 1 ? BlockKind::Parcel : BlockKind::OpenLine;
   parcel_.vertexCount = 0;
   parcel_.ended = false;
-  parcel_.hasFirst = false;
-  ResetOutline();
-  ResetParcelArea();
+  parcel_.block.vertices.clear();
+  parcel_.block.arcs.clear();
 }
 
 void Pass::OnF00(std::string& rest) {
@@ -350,30 +338,24 @@ void Pass::OnF00(std::string& rest) {
   parcel_.kind = BlockKind::Route;
   parcel_.vertexCount = 0;
   parcel_.ended = false;
-  parcel_.hasFirst = false;
 }
 
 // The end of the block being read: the close of its polyline, its lot
 // labels and its area section.
 void Pass::DrawBlockEnd() {
   Parcel& b = parcel_;
-  if (b.arcPending && opt_.DrawParcelLines && polyline_.open && b.hasFirst) ApplyArc(b.first, true);
+  const std::vector<BlockVertex>& vertices = b.block.vertices;
+  if (b.arcPending && opt_.DrawParcelLines && polyline_.open && !vertices.empty())
+    ApplyArc(vertices.front(), true);
   if (opt_.DrawParcelLines) EndOpenPolyline();
 
-  const ParcelOutline& outline = TheOutline();
-  if (opt_.DrawLotNumbers && !outline.vertices.empty()) {
-    if (outline.vertices.size() < 3) {
-      // Too few vertices to scan: the middle of what the outline holds.
-      b.anchorX = outline.minX + (outline.maxX - outline.minX) / 2;
-      b.anchorY = outline.minY + (outline.maxY - outline.minY) / 2;
-    } else {
-      LabelAnchor(b.anchorX, b.anchorY, b.kind == BlockKind::Parcel);
-    }
+  if (opt_.DrawLotNumbers && !vertices.empty()) {
+    const LabelAnchor anchor = FindLabelAnchor(vertices, b.kind == BlockKind::Parcel);
     if (!opt_.ShowArea) {
-      WriteLotLabel(target_, b.key, b.anchorX, b.anchorY, LabelPlacement::Single);
+      WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::Single);
     } else {
-      WriteLotLabel(target_, b.key, b.anchorX, b.anchorY, LabelPlacement::AboveArea);
-      std::string area = WriteAreaTable(areaTablePath_, b.key, opt_, [this](int32_t n) {
+      WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::AboveArea);
+      std::string area = areaTable_.WriteParcel(b.block, b.key, opt_, [this](int32_t n) {
         AreaPoint a;
         if (const SurveyPoint* p = PointTable::InRange(n) ? table_.Find(n) : nullptr) {
           a.x = p->x;
@@ -384,7 +366,7 @@ void Pass::DrawBlockEnd() {
         }
         return a;
       });
-      WriteLotLabel(target_, area, b.anchorX, b.anchorY - opt_.AreaGap, LabelPlacement::Area);
+      WriteLotLabel(target_, area, anchor.x, anchor.y - opt_.AreaGap, LabelPlacement::Area);
     }
   }
 }
@@ -393,7 +375,7 @@ void Pass::OnBlockEnd() {
   Parcel& b = parcel_;
   if (b.vertexCount == 0) {
     Report(lists_, Diagnostic::EmptyBlock, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
-                Str(lit::kParcelKey, b.key), std::to_string(static_cast<int>(b.kind)));
+           Str(lit::kParcelKey, b.key), std::to_string(static_cast<int>(b.kind)));
   }
   // A D99 after the block's own, before the next D00 or F00, draws nothing
   // and computes no area; its list messages (2004, 2006, 2012) stay.
@@ -408,7 +390,7 @@ void Pass::OnBlockEnd() {
   if (open) DrawBlockEnd();
   if (b.key.empty()) {
     Report(lists_, Diagnostic::NoParcelKey, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
-                Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");
+           Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");
   }
   if (b.key.find('+') != std::string::npos) Report(lists_, Diagnostic::PlusInKey, lineNo_, b.key, "", "0");
 }
@@ -417,6 +399,7 @@ void Pass::Finish() {
   EndOpenPolyline();
   groups1_.Close();
   groups2_.Close();
+  areaTable_.Close();
   DxfPair(body_, " 0", "ENDSEC");
   if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
   body_.Close();

@@ -59,7 +59,8 @@ class PointTable {
   std::vector<std::unique_ptr<Page, FreePage>> pages_;
 };
 
-// The one table of the program.
+// The one table of the program. It outlives every run by design: a run clears
+// the statuses only, and a point a run leaves undefined keeps its last values.
 PointTable& ThePointTable();
 
 }  // namespace kv

@@ -43,9 +43,9 @@ struct PointBook {
       return it == points.end() ? kv::AreaPoint{} : it->second;
     };
   }
-  // Feeds the parcel's vertices, in the given order, into the area lists.
-  void Feed(std::initializer_list<int32_t> numbers, const kv::ConversionOptions& options) const {
-    for (int32_t n : numbers) kv::AddParcelVertex(n, points.at(n).x, points.at(n).y, options);
+  // Adds the parcel's vertices, in the given order, to the block.
+  void Feed(kv::Block& block, std::initializer_list<int32_t> numbers) const {
+    for (int32_t n : numbers) block.vertices.push_back({n, points.at(n).x, points.at(n).y});
   }
 };
 
