@@ -200,15 +200,18 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
   return lines;
 }
 
-std::string WriteAreaTable(const std::string& areaFilePath, const std::string& key,
-                           const ConversionOptions& options, const PointLookup& lookup) {
-  LineWriter file;
-  file.Create(areaFilePath, /*append=*/true);
-  const AreaSection section = ComputeParcelArea(key, options, lookup);
-  AreaColumnWidths& widths = TheAreaState().widths;
-  WidenAreaColumns(widths, section);
-  for (const std::string& line : AreaSectionLines(section, widths)) file.Line(line);
-  file.Close();
+void AreaTableWriter::Create(const std::string& path) {
+  file_.Create(path);
+  widths_ = AreaColumnWidths{};
+}
+
+void AreaTableWriter::WidenNameWidth(int bytes) { widths_.NameWidth = std::max(widths_.NameWidth, bytes); }
+
+std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& key,
+                                         const ConversionOptions& options, const PointLookup& lookup) {
+  const AreaSection section = ComputeParcelArea(block, key, options, lookup);
+  WidenAreaColumns(widths_, section);
+  for (const std::string& line : AreaSectionLines(section, widths_)) file_.Line(line);
 
   std::string areaText = section.machineArea;
   if (options.AreaUnitSuffix) areaText.append(lit::kAreaSquareMetre);

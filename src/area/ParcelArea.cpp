@@ -23,6 +23,12 @@ long double RoundedCoordinate(int coordRounding, int decimals, long double value
   return v;
 }
 
+// A vertex of the ring with its coordinates in table axes, as rounded for the table.
+struct TableVertex {
+  int32_t number = 0;
+  long double tableX = 0, tableY = 0;
+};
+
 struct TablePoint {
   long double x = 0, y = 0;
   int decimalsX = 0, decimalsY = 0;
@@ -51,47 +57,25 @@ std::string ArcPointName(const AreaPoint& p, int32_t number) {
 
 }  // namespace
 
-AreaState& TheAreaState() {
-  static AreaState state;
-  return state;
-}
-
-void ResetAreaColumnWidths() { TheAreaState().widths = AreaColumnWidths{}; }
-
-void WidenNameWidth(int bytes) {
-  int& w = TheAreaState().widths.NameWidth;
-  w = std::max(w, bytes);
-}
-
-void ResetParcelArea() {
-  TheAreaState().vertices.clear();
-  TheAreaState().arcs.clear();
-}
-
-void AddParcelVertex(int32_t number, long double x, long double y, const ConversionOptions& options) {
-  if (options.SurveyAxes)
-    TheAreaState().vertices.push_back({number, y, x});
-  else
-    TheAreaState().vertices.push_back({number, x, y});
-}
-
-void AddParcelArc(int32_t from, int32_t to, long double radius, long double halfChord, long double angle) {
+void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
+                  long double halfChord, long double angle) {
   // Radius 0, or shorter than half the chord: the side is drawn straight, and
   // it is a straight side of the area as well.
   if (!std::isfinite(radius) || radius == 0 || std::fabs(radius) < halfChord) return;
-  TheAreaState().arcs.push_back({from, to, radius, halfChord, angle});
+  block.arcs.push_back({from, to, radius, halfChord, angle});
 }
 
-AreaSection ComputeParcelArea(const std::string& key, const ConversionOptions& options,
-                              const PointLookup& lookup) {
-  AreaState& state = TheAreaState();
-  std::vector<ParcelVertex>& v = state.vertices;
+AreaSection ComputeParcelArea(const Block& block, const std::string& key,
+                              const ConversionOptions& options, const PointLookup& lookup) {
   const int coordRounding = options.CoordRounding;
   const int calc = options.CalcRounding;
   AreaSection section;
   section.key = key;
 
   // The ring is closed by a copy of the first vertex unless the last repeats it.
+  std::vector<TableVertex> v;
+  v.reserve(block.vertices.size() + 1);
+  for (const BlockVertex& b : block.vertices) v.push_back({b.number});
   if (!v.empty() && v.back().number != v.front().number) v.push_back(v.front());
   const size_t n = v.size();
 
@@ -147,12 +131,12 @@ AreaSection ComputeParcelArea(const std::string& key, const ConversionOptions& o
   const long double area = TextValue(section.a1);
   section.polygonMachineArea = FormatArea(options.AreaRounding, area);
   section.machineArea = section.polygonMachineArea;
-  if (state.arcs.empty()) return section;
+  if (block.arcs.empty()) return section;
 
   // Arc sides: a positive radius adds its circular segment, a negative one
   // takes it away, whichever way round the parcel runs.
   long double segments = 0;
-  for (const ParcelArc& arc : state.arcs) {
+  for (const BlockArc& arc : block.arcs) {
     AreaArcRow row;
     const AreaPoint a = lookup(arc.from), b = lookup(arc.to);
     row.startName = ArcPointName(a, arc.from);

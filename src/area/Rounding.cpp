@@ -132,11 +132,6 @@ long double PointDistance(long double x1, long double y1, long double x2, long d
   return std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
 }
 
-long double MinReal(long double a, long double b) { return a < b ? a : b; }
-long double MaxReal(long double a, long double b) { return a > b ? a : b; }
-int32_t MaxInteger(int32_t a, int32_t b) { return a > b ? a : b; }
-void SwapReals(double& a, double& b) { std::swap(a, b); }
-
 std::string FormatByPicture(std::string_view picture, long double value) {
   if (picture != "00.000") return {};
   std::string text = FormatFixed(value, 6, 3);

@@ -64,10 +64,6 @@ int SignOf(long double value);
 // between -pi/2 and 3*pi/2; 0 for the null vector.
 long double DirectionAngle(long double dx, long double dy);
 long double PointDistance(long double x1, long double y1, long double x2, long double y2);
-long double MinReal(long double a, long double b);
-long double MaxReal(long double a, long double b);
-int32_t MaxInteger(int32_t a, int32_t b);
-void SwapReals(double& a, double& b);
 
 // Picture-driven writing; the one picture known is "00.000" (three decimals in
 // six bytes, blanks turned into '0'). Any other picture gives "".

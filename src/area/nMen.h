@@ -1,5 +1,5 @@
-// The area table (面計表): the per-parcel vertex and arc lists, the area of a
-// parcel by the coordinate method with arc segments, and its report section.
+// The area table (面計表): the area of a block's parcel by the coordinate method
+// with arc segments, its report section, and the table's writer for a run.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "area/Rounding.h"
+#include "options/Block.h"
 #include "options/ConversionOptions.h"
+#include "text/LineWriter.h"
 
 namespace kv {
 
@@ -23,8 +25,8 @@ struct AreaPoint {
 // The conversion pass answers with the entry of a point number (1..999,999).
 using PointLookup = std::function<AreaPoint(int32_t number)>;
 
-// Column widths of the area table in bytes, shared by all sections of a run;
-// they only grow.
+// Column widths of the area table in bytes, shared by all sections of a run
+// (kept by its writer); they only grow.
 struct AreaColumnWidths {
   int NameWidth = 9;
   int XWidth = 6;
@@ -35,57 +37,37 @@ struct AreaColumnWidths {
   int XYDiffWidth = 20;
 };
 
-// One vertex of the current parcel in table axes (table X is the north axis
-// with survey axes on: the drawing y; otherwise the drawing x).
-struct ParcelVertex {
-  int32_t number = 0;
-  long double tableX = 0;
-  long double tableY = 0;
-};
-
-// One arc side of the current parcel; the sign of the radius gives its side.
-struct ParcelArc {
-  int32_t from = 0;
-  int32_t to = 0;
-  long double radius = 0;
-  long double halfChord = 0;
-  long double angle = 0;
-};
-
-// The process-wide state of the area table: one instance, reset by the pass.
-struct AreaState {
-  std::vector<ParcelVertex> vertices;  // ParcelVertexList
-  std::vector<ParcelArc> arcs;         // ParcelArcList
-  AreaColumnWidths widths;
-};
-AreaState& TheAreaState();
-
-// --- Calls of the conversion pass -------------------------------------------
-
 // Stops the run (RunStopped, with a message naming the box) when the area is
 // shown and one of the three digit boxes has no valid selection.
 void CheckAreaOptions(const ConversionOptions& options);
 
-// At the start of a run: the widths back to their start values.
-void ResetAreaColumnWidths();
-// Widens NameWidth to `bytes` (the byte length of an accepted point's name).
-void WidenNameWidth(int bytes);
+// Adds an arc side to the block's arcs, unless it is radius 0 or shorter than
+// its half chord (or not finite): such a side is straight, for the area too.
+void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
+                  long double halfChord, long double angle);
 
-// At each block header: both lists emptied.
-void ResetParcelArea();
-// Each vertex of a closed parcel or open line, in file order.
-void AddParcelVertex(int32_t number, long double x, long double y, const ConversionOptions& options);
-// Each arc side while parcel lines are drawn. An arc of radius 0 or shorter
-// than its half chord (or not finite) is a straight side and is not kept.
-void AddParcelArc(int32_t from, int32_t to, long double radius, long double halfChord, long double angle);
+// The area table file of one run, open from the start of the run to its end,
+// with the column widths its sections share.
+class AreaTableWriter {
+ public:
+  // Creates the file empty. Stops the run on failure.
+  void Create(const std::string& path);
+  // Widens the name column to `bytes` (the byte length of an accepted point's name).
+  void WidenNameWidth(int bytes);
+  // Computes the parcel of `block`, appends its section and returns the area
+  // text: the machine area, untrimmed, with "㎡" appended when AreaUnitSuffix is on.
+  std::string WriteParcel(const Block& block, const std::string& key,
+                          const ConversionOptions& options, const PointLookup& lookup);
+  // Writes out what is buffered and closes. Stops the run on failure.
+  void Close() { file_.Close(); }
+  const AreaColumnWidths& Widths() const { return widths_; }
 
-// Computes the current parcel, appends its section to the area table file
-// (opened for appending and closed again) and returns the area text: the
-// machine area, untrimmed, with "㎡" appended when AreaUnitSuffix is on.
-std::string WriteAreaTable(const std::string& areaFilePath, const std::string& key,
-                           const ConversionOptions& options, const PointLookup& lookup);
+ private:
+  LineWriter file_;
+  AreaColumnWidths widths_;
+};
 
-// --- The computation and the lines, for WriteAreaTable and tests -----------
+// --- The computation and the lines, for the writer and tests --------------
 
 struct AreaRow {
   std::string name;  // as stored, untrimmed
@@ -119,10 +101,10 @@ struct AreaSection {
   std::string machineArea;  // the final machine area, untrimmed, without the suffix
 };
 
-// Closes the ring of the current vertex list, rounds its coordinates (taken
+// Closes the ring of the block's vertices, rounds their coordinates (taken
 // again from the point table) and computes every row, sum, area and arc.
-AreaSection ComputeParcelArea(const std::string& key, const ConversionOptions& options,
-                              const PointLookup& lookup);
+AreaSection ComputeParcelArea(const Block& block, const std::string& key,
+                              const ConversionOptions& options, const PointLookup& lookup);
 // Widens the six data columns to the longest texts of the section's rows.
 void WidenAreaColumns(AreaColumnWidths& widths, const AreaSection& section);
 // The lines of one section (without line ends), laid out with `widths`.

@@ -5,28 +5,6 @@
 
 namespace kv {
 
-ParcelOutline& TheOutline() {
-  static ParcelOutline outline;
-  return outline;
-}
-
-void ResetOutline() { TheOutline().vertices.clear(); }
-
-int AddOutlineVertex(long double x, long double y) {
-  ParcelOutline& o = TheOutline();
-  if (o.vertices.empty()) {
-    o.minX = o.maxX = x;
-    o.minY = o.maxY = y;
-  } else {
-    if (x < o.minX) o.minX = x;
-    if (x > o.maxX) o.maxX = x;
-    if (y < o.minY) o.minY = y;
-    if (y > o.maxY) o.maxY = y;
-  }
-  o.vertices.push_back({x, y});
-  return static_cast<int>(o.vertices.size());
-}
-
 namespace {
 
 // A vertex lies on the scan line when its Y and the line's agree in
@@ -41,18 +19,18 @@ bool OnLine(long double vy, long double lineY) {
 // end. A strict crossing is an edge with one end above and one below
 // (compared exactly); a run of vertices on the line counts once, at its first
 // vertex, when the outline passes through there.
-std::vector<double> Crossings(const std::vector<ParcelOutline::Vertex>& v, long double y,
+std::vector<double> Crossings(const std::vector<BlockVertex>& v, long double y,
                               bool closeBack) {
   std::vector<double> xs;
   const size_t n = v.size() + (closeBack ? 1 : 0);
   // Vertex i of the scanned list: the repeated first vertex stands at v.size().
   auto at = [&v](size_t i) { return v[i < v.size() ? i : 0]; };
   size_t i = 0;
-  ParcelOutline::Vertex previous = at(0);
+  BlockVertex previous = at(0);
   bool wrapped = false;
   do {
     ++i;
-    ParcelOutline::Vertex current = at(i);
+    BlockVertex current = at(i);
     if (std::max(previous.y, current.y) > y && std::min(previous.y, current.y) < y) {
       xs.push_back(static_cast<double>(
           previous.x + (y - previous.y) * (current.x - previous.x) / (current.y - previous.y)));
@@ -81,17 +59,25 @@ std::vector<double> Crossings(const std::vector<ParcelOutline::Vertex>& v, long 
 
 }  // namespace
 
-bool LabelAnchor(long double& anchorX, long double& anchorY, bool closed) {
-  const ParcelOutline& o = TheOutline();
-  if (o.vertices.size() < 3) return false;
-  anchorX = o.minX + (o.maxX - o.minX) / 2;
-  anchorY = o.minY + (o.maxY - o.minY) / 2;
+LabelAnchor FindLabelAnchor(const std::vector<BlockVertex>& v, bool closed) {
+  LabelAnchor anchor;
+  if (v.empty()) return anchor;
+  long double minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+  for (const BlockVertex& p : v) {
+    if (p.x < minX) minX = p.x;
+    if (p.x > maxX) maxX = p.x;
+    if (p.y < minY) minY = p.y;
+    if (p.y > maxY) maxY = p.y;
+  }
+  anchor.x = minX + (maxX - minX) / 2;
+  anchor.y = minY + (maxY - minY) / 2;
+  if (v.size() < 3) return anchor;
   // A closed parcel whose list already ends on its first vertex has its
   // closing edge in the list.
-  const ParcelOutline::Vertex& first = o.vertices.front();
-  const ParcelOutline::Vertex& last = o.vertices.back();
+  const BlockVertex& first = v.front();
+  const BlockVertex& last = v.back();
   const bool closeBack = closed && (last.x != first.x || last.y != first.y);
-  std::vector<double> xs = Crossings(o.vertices, anchorY, closeBack);
+  std::vector<double> xs = Crossings(v, anchor.y, closeBack);
   std::sort(xs.begin(), xs.end());
   // The middle of the widest stretch inside: crossings pair up as (1st, 2nd),
   // (3rd, 4th)...; the leftmost of equally wide stretches wins. The crossings
@@ -100,11 +86,12 @@ bool LabelAnchor(long double& anchorX, long double& anchorY, bool closed) {
   for (size_t k = 0; k + 1 < xs.size(); k += 2) {
     const long double w = static_cast<long double>(xs[k + 1]) - xs[k];
     if (w > best) {
-      anchorX = xs[k] + w / 2;
+      anchor.x = xs[k] + w / 2;
       best = w;
     }
   }
-  return !xs.empty() && xs.size() % 2 == 0;
+  anchor.found = !xs.empty() && xs.size() % 2 == 0;
+  return anchor;
 }
 
 }  // namespace kv

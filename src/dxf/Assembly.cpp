@@ -11,18 +11,14 @@
 
 namespace kv {
 
-std::string& TemplateFolder() {
-  static std::string folder;  // set by the run: the executable's folder
-  return folder;
-}
-std::string HeaderTemplatePath() { return TemplateFolder() + "SHEAD.HED"; }
-std::string FooterTemplatePath() { return TemplateFolder() + "SFOOT.FOT"; }
+std::string HeaderTemplatePath(const std::string& folder) { return folder + "SHEAD.HED"; }
+std::string FooterTemplatePath(const std::string& folder) { return folder + "SFOOT.FOT"; }
 
 // The templates are pairs of a group code and a value; the footer's markers
 // "$A2" and "$GROUP" stand alone between them.
-uint64_t HighestTemplateHandle() {
+uint64_t HighestTemplateHandle(const std::string& folder) {
   uint64_t highest = 0;
-  for (const std::string& path : {HeaderTemplatePath(), FooterTemplatePath()}) {
+  for (const std::string& path : {HeaderTemplatePath(folder), FooterTemplatePath(folder)}) {
     LineReader in;
     if (!in.Open(path)) ThrowCannotOpen(path);
     std::string line, code;
@@ -45,7 +41,7 @@ static void WriteMinimalHeader(LineWriter& out) {
       "  9", "$DWGCODEPAGE", "  3", "ANSI_932",
       "  0", "ENDSEC", "  0", "SECTION", "  2", "TABLES", "  0", "ENDSEC",
       "  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC"};
-  for (const char* l : kLines) out.Line(l);
+  for (size_t i = 0; i + 1 < std::size(kLines); i += 2) DxfPair(out, kLines[i], kLines[i + 1]);
 }
 
 void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
@@ -55,11 +51,11 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
     return;
   }
   LineReader in;
-  std::string path = HeaderTemplatePath();
+  std::string path = HeaderTemplatePath(opt.TemplateFolder);
   if (!in.Open(path)) ThrowCannotOpen(path);
   std::string line;
   while (in.Next(line)) {
-    out.Line(line);
+    DxfLine(out, line);
     if (line == "$HANDSEED") {
       DxfPair(out, "  5", NextHandle(handles));
     } else if (line == "$EXTMIN" || line == "$EXTMAX") {
@@ -87,9 +83,9 @@ void AppendBody(const std::string& bodyPath, LineWriter& out) {
 
 void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
                           const ConversionOptions& opt, HandleCounter& handles) {
-  for (int i = 0; i < 1000; ++i) NextHandle(handles);
+  SkipHandles(handles, 1000);
   LineReader in;
-  std::string path = FooterTemplatePath();
+  std::string path = FooterTemplatePath(opt.TemplateFolder);
   if (!in.Open(path)) ThrowCannotOpen(path);
   GroupWriter groups(outputName, opt, handles);
   // The template is pairs of a group code and a value, the markers standing
@@ -107,7 +103,7 @@ void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
       groups.WriteGroupObjects(body);
       continue;
     }
-    body.Line(line);
+    DxfLine(body, line);
     if (isCode) {
       code = Trim(line);
     } else if (code == "0") {

@@ -18,22 +18,20 @@ struct DrawingExtents {
   }
 };
 
-// Folder of the two templates, ending in a separator. The run sets it to the
-// executable's folder when it is empty; tests may point it elsewhere.
-std::string& TemplateFolder();
-std::string HeaderTemplatePath();
-std::string FooterTemplatePath();
+// The two templates in `folder` (ConversionOptions::TemplateFolder).
+std::string HeaderTemplatePath(const std::string& folder);
+std::string FooterTemplatePath(const std::string& folder);
 
-// The highest handle the two templates give their objects (group codes 5
-// and 105). A template that cannot be read stops the run.
-uint64_t HighestTemplateHandle();
+// The highest handle the two templates in `folder` give their objects (group
+// codes 5 and 105). A template that cannot be read stops the run.
+uint64_t HighestTemplateHandle(const std::string& folder);
 
-// Minimal header with groups off; the header template with groups on.
+// Minimal header with groups off; the header template of opt.TemplateFolder with groups on.
 void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
                  HandleCounter& handles);
 // Copies every line of the body file into `out`.
 void AppendBody(const std::string& bodyPath, LineWriter& out);
-// Skips 1000 handles and copies the footer template into the still open body,
+// Skips 1000 handles and copies the footer template of opt.TemplateFolder into the still open body,
 // writing the group dictionary entries at "$A2" and the groups at "$GROUP".
 void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
                           const ConversionOptions& opt, HandleCounter& handles);

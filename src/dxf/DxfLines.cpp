@@ -43,36 +43,44 @@ const std::string& NextHandle(HandleCounter& counter) {
   return counter.text;
 }
 
+void SkipHandles(HandleCounter& counter, uint64_t count) {
+  if (!counter.started) StartHandles(counter, 0);
+  counter.last += count;
+}
+
 void DxfReal(LineWriter& out, std::string_view code, long double value, int width, int decimals) {
   out.Line(code);
   AppendFixed(out.Buffer(), value, width, decimals);
   out.EndLine();
 }
 
+void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle,
+                      std::string_view fields) {
+  std::string& b = file.Buffer();
+  b.push_back(static_cast<char>('0' + static_cast<int>(kind)));
+  b.push_back(',');
+  b.append(handle);
+  if (kind != RecordKind::SeqEnd) {
+    b.push_back(',');
+    b.append(fields);
+  }
+  file.EndLine();
+}
+
 std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
-                            std::string_view subclass, LineWriter* groupFile, char kind,
+                            std::string_view subclass, LineWriter* groupFile, RecordKind kind,
                             std::string_view recordTail) {
   return WriteEntityHeadTo(t.body, t, type, layer, subclass, groupFile, kind, recordTail);
 }
 
 std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
                               std::string_view layer, std::string_view subclass,
-                              LineWriter* groupFile, char kind, std::string_view recordTail) {
+                              LineWriter* groupFile, RecordKind kind, std::string_view recordTail) {
   std::string handle;
   DxfPair(out, "  0", type);
   if (t.options.GroupLevel1) {
     handle = NextHandle(t.handles);
-    if (groupFile) {
-      std::string& b = groupFile->Buffer();
-      b.push_back(kind);
-      b.push_back(',');
-      b.append(handle);
-      if (kind != '6') {  // a SEQEND record has no fields after its handle
-        b.push_back(',');
-        b.append(recordTail);
-      }
-      groupFile->EndLine();
-    }
+    if (groupFile) WriteGroupRecord(*groupFile, kind, handle, recordTail);
     DxfPair(out, "  5", handle);
     DxfPair(out, "330", "1F");
     DxfPair(out, "100", "AcDbEntity");

@@ -1,5 +1,5 @@
-// DXF output primitives: one value per line (CR LF), fixed group-code texts,
-// reals in fixed-point layout, and the handle counter shared by all writers.
+// The DXF writer seam: every line of a drawing and every group record goes out
+// through the functions here into a LineWriter; and the handle counter shared by all writers.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,8 +10,9 @@
 
 namespace kv {
 
-// The last DXF handle given out. It lives as long as the program; runs
-// continue where the last one stopped. Its start is the handle seed of the
+// The last DXF handle given out. It outlives every run by design (the window
+// and the command line keep one for the program): runs continue where the
+// last one stopped. Its start is the handle seed of the
 // settings, read once, by the first run that gives out handles.
 struct HandleCounter {
   std::string seed = "111D";  // hexadecimal text, as the settings give it
@@ -30,16 +31,47 @@ void StartHandles(HandleCounter& counter, uint64_t highestTaken);
 // hexadecimal, past FFFFFFFF with more digits. A counter not yet started
 // starts from its seed (StartHandles with nothing taken).
 const std::string& NextHandle(HandleCounter& counter);
+// Passes over `count` handles without giving them out (none is written).
+void SkipHandles(HandleCounter& counter, uint64_t count);
 // A handle as text, and back (1 to 16 hexadecimal digits, either case).
 std::string HandleText(uint64_t handle);
 bool ParseHandle(std::string_view text, uint64_t& handle);
 
+// --- Writing ----------------------------------------------------------------
+// The sink is a LineWriter: a file for runs (Create, CreateWorkFile), memory
+// for tests and for a held polyline (LineWriter::InMemory), whose Buffer()
+// then holds every byte written. The functions are inline or write into the
+// sink's buffer in place: no virtual call per value on the hot path. Nothing
+// else writes a DXF line.
+
+// A group code and its value.
 inline void DxfPair(LineWriter& out, std::string_view code, std::string_view value) {
   out.Line(code);
   out.Line(value);
 }
-// Group code, then the value in fixed-point (width, decimals).
+// A group code, then the value in fixed point (width, decimals), formatted in place.
 void DxfReal(LineWriter& out, std::string_view code, long double value, int width, int decimals);
+// One line as it is: a line of a template (code and value lines already), or
+// the value of a code written earlier (a count known only at the close).
+inline void DxfLine(LineWriter& out, std::string_view line) { out.Line(line); }
+// Lines written by the functions here into another sink, copied whole.
+inline void DxfCopy(LineWriter& out, std::string_view lines) { out.Raw(lines); }
+
+// The kinds of record of the group record files, the first field of each
+// record, written as its digit. The first file (.gr1) holds the points', the
+// second (.gr2) the parcels'; the footer reads both back to build the groups.
+enum class RecordKind : int {
+  NameLabel = 0,    // first file: handle, point number, point name
+  Marker = 1,       // first file: handle, point number
+  HeightLabel = 2,  // first file: handle, height text, point number
+  Polyline = 4,     // second file: handle, block key
+  Vertex = 5,       // second file: handle, point number
+  SeqEnd = 6,       // second file: handle (nothing after it)
+  LotLabel = 7,     // second file: handle, label text
+};
+// One record: "<kind>,<handle>,<fields>" ("<kind>,<handle>" for a SEQEND).
+void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle,
+                      std::string_view fields);
 
 // The files the entity writers of one pass write into.
 struct DrawTarget {
@@ -56,11 +88,11 @@ struct DrawTarget {
 // subclass marker. Returns the handle ("" with groups off).
 std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
                             std::string_view subclass, LineWriter* groupFile = nullptr,
-                            char kind = 0, std::string_view recordTail = {});
+                            RecordKind kind = {}, std::string_view recordTail = {});
 // The same head written into `out` instead of the body (a held polyline).
 std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
                               std::string_view layer, std::string_view subclass,
-                              LineWriter* groupFile = nullptr, char kind = 0,
+                              LineWriter* groupFile = nullptr, RecordKind kind = {},
                               std::string_view recordTail = {});
 
 }  // namespace kv

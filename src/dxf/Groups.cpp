@@ -12,15 +12,6 @@ namespace kv {
 
 namespace {
 
-// Record kinds of the group record files.
-constexpr int kNameLabel = 0;    // first file: handle, point number, point name
-constexpr int kMarker = 1;       // first file: handle, point number
-constexpr int kHeightLabel = 2;  // first file: handle, height text, point number
-constexpr int kPolyline = 4;     // second file: handle, block key
-constexpr int kVertex = 5;       // second file: handle, point number
-constexpr int kSeqEnd = 6;       // second file: handle
-constexpr int kLotLabel = 7;     // second file: handle, label text
-
 // Point members are found by the first 6 characters of their key.
 constexpr size_t kKeyLength = 6;
 
@@ -28,7 +19,7 @@ constexpr size_t kKeyLength = 6;
 // and the next two fields ("" when the line has fewer). Every group name is a
 // field cut at its first comma, so no field needs the rest of the line.
 struct GroupRecord {
-  int kind = 0;
+  RecordKind kind = RecordKind::NameLabel;
   std::string_view handle, third, fourth;
 };
 
@@ -41,7 +32,7 @@ GroupRecord ReadRecord(std::string_view line) {
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  return {ParseStrictInt(f[0]), f[1], f[2], f[3]};
+  return {static_cast<RecordKind>(ParseStrictInt(f[0])), f[1], f[2], f[3]};
 }
 
 void OpenRecords(LineReader& in, const std::string& path) {
@@ -169,7 +160,7 @@ void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
   OpenRecords(in, gr1_);
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
-    if (r.kind != kNameLabel) continue;
+    if (r.kind != RecordKind::NameLabel) continue;
     DxfPair(out, "  3", UniqueName(names, r.fourth));
     DxfPair(out, "350", NextHandle(handles_));
   }
@@ -178,7 +169,7 @@ void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
   OpenRecords(in, gr2_);
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
-    if (r.kind != kPolyline) continue;
+    if (r.kind != RecordKind::Polyline) continue;
     DxfPair(out, "  3", UniqueName(names, r.third));
     DxfPair(out, "350", NextHandle(handles_));
   }
@@ -219,21 +210,21 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
   OpenRecords(in, gr1_);
   bool open = false;
   std::string point;  // the point number of the open group
-  int lastKind = kNameLabel;
+  RecordKind lastKind = RecordKind::NameLabel;
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
     if (uint64_t h; ParseHandle(r.handle, h)) recorded1_.push_back(h);
     switch (r.kind) {
-      case kNameLabel:
+      case RecordKind::NameLabel:
         OpenGroup(out, NextHandle(g), r.handle);
         open = true;
         point = r.third;
-        lastKind = kNameLabel;
+        lastKind = RecordKind::NameLabel;
         if (opt_.GroupLevel2) members_.Add(r.third, r.handle);
         break;
-      case kMarker:
-      case kHeightLabel: {
-        std::string_view number = r.kind == kMarker ? r.third : r.fourth;
+      case RecordKind::Marker:
+      case RecordKind::HeightLabel: {
+        std::string_view number = r.kind == RecordKind::Marker ? r.third : r.fourth;
         if (open && number == point && r.kind > lastKind) {
           DxfPair(out, "340", r.handle);
           lastKind = r.kind;
@@ -242,7 +233,7 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
         }
         // Height labels stay out of the table: their key would be the
         // height text, which matches a vertex's point number only by chance.
-        if (r.kind == kMarker && opt_.GroupLevel2) members_.Add(r.third, r.handle);
+        if (r.kind == RecordKind::Marker && opt_.GroupLevel2) members_.Add(r.third, r.handle);
         break;
       }
       default:
@@ -274,21 +265,21 @@ void GroupWriter::WriteParcelGroups(LineWriter& out, HandleCounter& g) {
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
     switch (r.kind) {
-      case kPolyline:
+      case RecordKind::Polyline:
         OpenGroup(out, NextHandle(g), r.handle);
         open = true;
         last = r.handle;
         break;
-      case kVertex:
+      case RecordKind::Vertex:
         if (!open) break;
         last = r.handle;
         if (opt_.GroupLevel2)
           while (members_.FindAndTake(r.third, member)) DxfPair(out, "340", member);
         break;
-      case kSeqEnd:
+      case RecordKind::SeqEnd:
         if (open) last = r.handle;
         break;
-      case kLotLabel:
+      case RecordKind::LotLabel:
         if (open && OnlyRecordedBetween(last, r.handle)) {
           DxfPair(out, "340", r.handle);
           last = r.handle;

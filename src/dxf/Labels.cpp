@@ -43,7 +43,7 @@ struct PointLabelStyle {
 // The TEXT of a point label; the caller has checked that `trimmed` is not empty
 // and passes the group record's kind and fields.
 void WritePointLabel(DrawTarget& t, const PointLabelStyle& s, const std::string& trimmed,
-                     long double x, long double y, long double z, char kind,
+                     long double x, long double y, long double z, RecordKind kind,
                      std::string_view recordTail) {
   WriteEntityHead(t, "TEXT", s.layer, "AcDbText", &t.groups1, kind, recordTail);
   MoveToSide(s.side, s.distance, x, y);
@@ -77,7 +77,7 @@ void WriteNameLabel(DrawTarget& t, std::string_view name, long double x, long do
   tail += ',';
   tail += name;
   WritePointLabel(t, {o.NameLayer, o.NameStyle, o.NameSize, o.NameSide, o.NameOffset, kNameAlign, o.NameAlign},
-                  trimmed, x, y, z, '0', tail);
+                  trimmed, x, y, z, RecordKind::NameLabel, tail);
 }
 
 void WriteHeightLabel(DrawTarget& t, std::string_view zText, long double x, long double y,
@@ -89,7 +89,7 @@ void WriteHeightLabel(DrawTarget& t, std::string_view zText, long double x, long
   tail += ',';
   tail += std::to_string(pointNumber);
   WritePointLabel(t, {o.ZLayer, o.ZStyle, o.ZSize, o.ZSide, o.ZOffset, kHeightAlign, o.ZAlign},
-                  trimmed, x, y, z, '2', tail);
+                  trimmed, x, y, z, RecordKind::HeightLabel, tail);
 }
 
 void WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long double y,
@@ -97,7 +97,7 @@ void WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long dou
   const std::string trimmed = Trim(text);
   if (trimmed.empty()) return;
   const ConversionOptions& o = t.options;
-  WriteEntityHead(t, "TEXT", o.LotLayer, "AcDbText", &t.groups2, '7', text);
+  WriteEntityHead(t, "TEXT", o.LotLayer, "AcDbText", &t.groups2, RecordKind::LotLabel, text);
   const std::string xs = FormatFixed(x, 6, 3);
   const std::string ys = FormatFixed(y, 6, 3);
   LineWriter& out = t.body;

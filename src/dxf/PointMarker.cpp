@@ -8,7 +8,7 @@ namespace kv {
 
 void WritePointMarker(DrawTarget& t, std::string_view xText, std::string_view yText,
                       std::string_view zText, int32_t pointNumber) {
-  WriteEntityHead(t, "CIRCLE", t.options.PointLayer, "AcDbCircle", &t.groups1, '1',
+  WriteEntityHead(t, "CIRCLE", t.options.PointLayer, "AcDbCircle", &t.groups1, RecordKind::Marker,
                   std::to_string(pointNumber));
   // An empty coordinate (zero written with no decimals) would leave an empty
   // number, which DXF readers reject.

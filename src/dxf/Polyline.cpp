@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "text/FixedPoint.h"
 
 namespace kv {
 
@@ -30,9 +29,8 @@ ArcGeometry ComputeArc(long double x0, long double y0, long double x1, long doub
   return arc;
 }
 
-void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, int kind,
+void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool closed,
                   std::string_view key) {
-  const bool closed = kind == 1;
   const std::string& layer = t.options.ParcelLayer;
   LineWriter& out = held.text;
   out.Buffer().clear();
@@ -44,20 +42,20 @@ void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, int kind
       // An open line leaves no group record (its group would have no owner),
       // but still gets its handle: a drawing with handles needs one on all.
       WriteEntityHeadTo(out, t, "LWPOLYLINE", layer, "AcDbPolyline",
-                        closed ? &t.groups2 : nullptr, '4', key);
+                        closed ? &t.groups2 : nullptr, RecordKind::Polyline, key);
       // The number of vertices follows " 90"; it goes in at the close.
-      out.Line(" 90");
+      DxfLine(out, " 90");
       held.countAt = out.Buffer().size();
       break;
     case PolylineForm::Release12:
-      WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb2dPolyline", &t.groups2, '4', key);
+      WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb2dPolyline", &t.groups2, RecordKind::Polyline, key);
       DxfPair(out, " 66", "1");
       DxfPair(out, " 10", "0.0");
       DxfPair(out, " 20", "0.0");
       DxfPair(out, " 30", "0.0");
       break;
     case PolylineForm::Heights3D:
-      WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb3dPolyline", &t.groups2, '4', key);
+      WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb3dPolyline", &t.groups2, RecordKind::Polyline, key);
       DxfPair(out, " 66", "1");
       break;
   }
@@ -65,10 +63,7 @@ void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, int kind
 }
 
 void WriteBulge(HeldPolyline& held, long double bulge, bool closingSegment) {
-  LineWriter& out = held.text;
-  out.Line(" 42");
-  AppendFixed(out.Buffer(), bulge, closingSegment ? 12 : 10, 8);
-  out.EndLine();
+  DxfReal(held.text, " 42", bulge, closingSegment ? 12 : 10, 8);
 }
 
 void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
@@ -83,7 +78,7 @@ void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, i
       DxfPair(out, "100", "AcDb2dVertex");
       break;
     case PolylineForm::Heights3D:
-      WriteEntityHeadTo(out, t, "VERTEX", layer, "AcDbVertex", &t.groups2, '5',
+      WriteEntityHeadTo(out, t, "VERTEX", layer, "AcDbVertex", &t.groups2, RecordKind::Vertex,
                         std::to_string(pointNumber));
       DxfPair(out, "100", "AcDb3dPolylineVertex");
       break;
@@ -108,10 +103,7 @@ void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form) {
       DxfPair(out, "  0", "SEQEND");
       if (t.options.GroupLevel1) {
         const std::string& handle = NextHandle(t.handles);
-        std::string& record = t.groups2.Buffer();
-        record += "6,";
-        record += handle;
-        t.groups2.EndLine();
+        WriteGroupRecord(t.groups2, RecordKind::SeqEnd, handle, {});
         DxfPair(out, "  5", handle);
         // The end of a polyline names its own owner, not the model space.
         DxfPair(out, "330", "31");
@@ -123,11 +115,11 @@ void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form) {
   // The whole polyline into the body, with its vertex count in place.
   const std::string_view lines = out.Buffer();
   if (held.countAt == std::string::npos) {
-    t.body.Raw(lines);
+    DxfCopy(t.body, lines);
   } else {
-    t.body.Raw(lines.substr(0, held.countAt));
-    t.body.Line(std::to_string(held.vertices));
-    t.body.Raw(lines.substr(held.countAt));
+    DxfCopy(t.body, lines.substr(0, held.countAt));
+    DxfLine(t.body, std::to_string(held.vertices));
+    DxfCopy(t.body, lines.substr(held.countAt));
   }
   out.Buffer().clear();
   held.open = false;

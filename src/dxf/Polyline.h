@@ -37,8 +37,8 @@ struct HeldPolyline {
   int32_t vertices = 0;
 };
 
-// kind 1: closed parcel, 2: open line. Starts holding the polyline.
-void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, int kind,
+// `closed`: a closed parcel's boundary, else an open line. Starts holding the polyline.
+void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool closed,
                   std::string_view key);
 // The bulge of the segment that ends at the next vertex (width 10) or of the
 // closing segment (width 12).

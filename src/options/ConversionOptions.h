@@ -13,11 +13,20 @@ struct ConversionOptions {
   double InOriginY = 0;
   double OutOriginX = 0;
   double OutOriginY = 0;
-  int UnitExponent = 1;  // 1: factor 1; 3: m in, mm out; -3: mm in, m out
+  // How the SIMA file's units become the drawing's.
+  enum class UnitChange {
+    None,                 // the same unit in and out
+    MetresToMillimetres,  // m in, mm out: factor 1000
+    MillimetresToMetres,  // mm in, m out: factor 0.001
+  };
+  UnitChange Units = UnitChange::None;
   bool InputUnitMm = false;    // the SIMA file's coordinates and radii are millimetres
   bool DrawingUnitMm = false;  // the drawing is in millimetres (the area table never is)
   bool SurveyAxes = true;
   std::string OutputName;
+  // The folder of the two DXF templates, ending in a separator; the run sets
+  // it when it is empty (see FindTemplateFolder).
+  std::string TemplateFolder;
 
   bool DrawPoints = true;
   double PointSize = 0.5;

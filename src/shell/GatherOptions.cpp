@@ -28,9 +28,9 @@ void GatherOptions(const ControlValues& c, ConversionOptions& o) {
   // The controls the settings file does not keep.
   o.GroupLevel1 = c.cDXFext1;
   o.GroupLevel2 = c.cDXFext2;
-  // mm in, mm out: 1; mm in, m out: -3; m in, mm out: 3; m in, m out: 1.
-  if (c.rInmm == c.rOutmm) o.UnitExponent = 1;
-  else o.UnitExponent = c.rInmm ? -3 : 3;
+  using UnitChange = ConversionOptions::UnitChange;
+  if (c.rInmm == c.rOutmm) o.Units = UnitChange::None;
+  else o.Units = c.rInmm ? UnitChange::MillimetresToMetres : UnitChange::MetresToMillimetres;
   o.InputUnitMm = c.rInmm;
   o.DrawingUnitMm = c.rOutmm;
   o.SurveyAxes = c.rSokuKei;

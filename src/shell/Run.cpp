@@ -88,7 +88,7 @@ static RunResult RunSteps(ControlValues& c, const std::string& settingsFolder,
                           HandleCounter& handles, PassHost& host) {
   RunResult result;
   if (!CheckRunnable(c, result)) return result;
-  if (TemplateFolder().empty()) TemplateFolder() = FindTemplateFolder(ExecutableFolder(), FileExists);
+  if (opt.TemplateFolder.empty()) opt.TemplateFolder = FindTemplateFolder(ExecutableFolder(), FileExists);
   if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
   opt.OutputName = c.outName;
   result.outputName = opt.OutputName;
@@ -102,7 +102,7 @@ static RunResult RunSteps(ControlValues& c, const std::string& settingsFolder,
       GatherOptions(c, opt);
       // The handle seed is read at the first run with handles, before any
       // SIMA line: a seed that is not hexadecimal stops the run as a field does.
-      if (opt.GroupLevel1) StartHandles(handles, HighestTemplateHandle());
+      if (opt.GroupLevel1) StartHandles(handles, HighestTemplateHandle(opt.TemplateFolder));
     } catch (const RunStopped&) {
       // A field that is no number stops the run once the lists exist.
       lists.Create(opt.OutputName);

@@ -30,16 +30,38 @@ static void Append(LineWriter& w, int code, int64_t lineNo, std::string_view t1,
   w.EndLine();
 }
 
-void ReportError(DiagnosticLists& lists, int code, int64_t lineNo, std::string_view t1,
-                 std::string_view t2, std::string_view t3) {
-  Append(lists.errors, code, lineNo, t1, t2, t3);
-  ++lists.errorCount;
+namespace {
+
+constexpr DiagnosticInfo kDiagnostics[] = {
+    {Diagnostic::EmptyCoordinate, false, "point with an empty coordinate"},
+    {Diagnostic::BadBlockType, false, "block type that cannot be read"},
+    {Diagnostic::EmptyBlock, false, "block without points"},
+    {Diagnostic::UndefinedPoint, false, "block using a point the coordinates lack"},
+    {Diagnostic::NoParcelKey, false, "parcel without a key"},
+    {Diagnostic::Unsupported, false, "line the program does not read"},
+    {Diagnostic::CoordinateDigits, false, "coordinate with too many digits"},
+    {Diagnostic::BadArc, false, "arc that cannot be drawn"},
+    {Diagnostic::PlusInKey, true, "parcel key with \"+\""},
+    {Diagnostic::NumberOutOfRange, false, "point number out of range"},
+};
+
+}  // namespace
+
+const DiagnosticInfo& InfoOf(Diagnostic code) {
+  for (const DiagnosticInfo& d : kDiagnostics)
+    if (d.code == code) return d;
+  return kDiagnostics[0];  // not reached: every code has its entry
 }
 
-void ReportWarning(DiagnosticLists& lists, int code, int64_t lineNo, std::string_view t1,
-                   std::string_view t2, std::string_view t3) {
-  Append(lists.warnings, code, lineNo, t1, t2, t3);
-  ++lists.warningCount;
+void Report(DiagnosticLists& lists, Diagnostic code, int64_t lineNo, std::string_view t1,
+            std::string_view t2, std::string_view t3) {
+  if (InfoOf(code).warning) {
+    Append(lists.warnings, static_cast<int>(code), lineNo, t1, t2, t3);
+    ++lists.warningCount;
+  } else {
+    Append(lists.errors, static_cast<int>(code), lineNo, t1, t2, t3);
+    ++lists.errorCount;
+  }
 }
 
 }  // namespace kv

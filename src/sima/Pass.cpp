@@ -20,9 +20,6 @@ namespace kv {
 
 namespace {
 
-// Error code of an arc side whose radius cannot span its chord.
-constexpr int kBadArc = 2010;
-
 std::string Str(std::string_view a, std::string_view b) {
   std::string s(a);
   s += b;
@@ -43,26 +40,30 @@ size_t NthCommaFromEnd(const std::string& s, int n) {
   return pos;
 }
 
-struct Vertex {
-  int32_t number = 0;
-  long double x = 0, y = 0;
+// The kind of the block being read; its number is written into error 2004.
+enum class BlockKind : int {
+  None = 0,      // no block yet
+  Parcel = 1,    // D00 of type 1: a closed parcel
+  OpenLine = 2,  // D00 of any other type
+  Route = 13,    // F00
 };
 
 // The state of the block being read.
 struct Parcel {
-  int kind = 0;  // 0 none, 1 closed parcel, 2 open line, 13 F00 block
+  BlockKind kind = BlockKind::None;
   int32_t number = 0;
   std::string key;
   int vertexCount = 0;
   // Set by D99, cleared by D00 and F00: the B01 and C01 records after a
   // block's end feed nothing, and a D99 there draws nothing.
   bool ended = false;
-  bool hasFirst = false;  // the block's first in-range vertex was read
-  Vertex first, previous;
+  // Its in-range vertices and arc sides: the anchor and the area are computed
+  // from them. Emptied by D00.
+  Block block;
+  BlockVertex previous;  // the vertex read last, in range or not
   bool arcPending = false;
   long double arcRadius = 0;
   std::string arcRadiusText;
-  long double anchorX = 0, anchorY = 0;
 };
 
 // Removes a working file while the run ends, also on its way out with an
@@ -109,7 +110,7 @@ class Pass {
   void DrawBlockEnd();
   void EndOpenPolyline();
   // Applies the pending arc to the segment from the previous vertex to `end`.
-  void ApplyArc(const Vertex& end, bool closing);
+  void ApplyArc(const BlockVertex& end, bool closing);
   void Finish();
 
   const std::string& out_;
@@ -129,7 +130,7 @@ class Pass {
   PointTable& table_;
   DrawingExtents extents_;
   Parcel parcel_;
-  std::string areaTablePath_;
+  AreaTableWriter areaTable_;
   std::string line_;  // the current line as read
   int64_t lineNo_ = 0;  // a file may hold more than 2^31 lines
   int64_t replaced_ = 0;  // characters of a UTF-8 file written as '?'
@@ -143,20 +144,14 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
   bodyCreated_ = true;
   groups1_.Create(ChangeExtension(out_, ".gr1"));
   groups2_.Create(ChangeExtension(out_, ".gr2"));
-  areaTablePath_ = ChangeExtension(out_, std::string(lit::kAreaTableSuffix));
-  LineWriter areaTable;
-  areaTable.Create(areaTablePath_);
-  areaTable.Close();
-  body_.Line("  0");
-  body_.Line("SECTION");
-  body_.Line("  2");
-  body_.Line("ENTITIES");
+  areaTable_.Create(ChangeExtension(out_, std::string(lit::kAreaTableSuffix)));
+  DxfPair(body_, "  0", "SECTION");
+  DxfPair(body_, "  2", "ENTITIES");
   lineNo_ = 0;
   lists_.errorCount = lists_.warningCount = 0;
 
   extents_ = DrawingExtents{};
   parcel_.arcPending = false;
-  ResetAreaColumnWidths();
 
   std::string rest;
   try {
@@ -173,7 +168,7 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
       } else if (code == "C01") {
         // In an F00 block (a route) its fields are route data, a radius
         // first: it is not read.
-        if (parcel_.kind != 13) OnArc(rest);
+        if (parcel_.kind != BlockKind::Route) OnArc(rest);
       } else if (code == "D00") {
         OnBlockHeader();
       } else if (code == "D99") {
@@ -183,7 +178,7 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
       } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
         // Accepted; nothing in the drawing depends on them.
       } else {
-        ReportError(lists_, 2007, lineNo_, Str(lit::kUnsupported, code), rest, "");
+        Report(lists_, Diagnostic::Unsupported, lineNo_, Str(lit::kUnsupported, code), rest, "");
       }
     }
   } catch (const RunStopped& e) {
@@ -204,8 +199,8 @@ void Pass::OnPoint(std::string& rest) {
   int32_t number = ParseStrictInt(Trim(SplitField(rest)));
   std::string name = Trim(SplitField(rest));
   if (!PointTable::InRange(number)) {
-    ReportError(lists_, 2015, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
-                Str(lit::kPointName, name), "");
+    Report(lists_, Diagnostic::NumberOutOfRange, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
+           Str(lit::kPointName, name), "");
     return;
   }
   std::string xRaw = SplitField(rest);
@@ -213,8 +208,8 @@ void Pass::OnPoint(std::string& rest) {
   std::string zText = Trim(SplitField(rest));
   if (zText.empty()) zText = "0.0";
   if (xRaw.empty() || yRaw.empty()) {
-    ReportError(lists_, 2001, lineNo_, line_, "", "");
-    table_.At(number).status = 4;
+    Report(lists_, Diagnostic::EmptyCoordinate, lineNo_, line_, "", "");
+    table_.At(number).status = PointStatus::NoCoordinates;
     return;
   }
 
@@ -226,16 +221,16 @@ void Pass::OnPoint(std::string& rest) {
   long double z = ParseRealLenient(zText);
   if (!SameIgnoringLeadingZeros(FormatWithDecimals(decX, x), Trim(xText)) ||
       !SameIgnoringLeadingZeros(FormatWithDecimals(decY, y), Trim(yText))) {
-    ReportError(lists_, 2009, lineNo_, line_, lit::kCoordError, xRaw + ":" + yRaw);
+    Report(lists_, Diagnostic::CoordinateDigits, lineNo_, line_, lit::kCoordError, xRaw + ":" + yRaw);
   }
-  WidenNameWidth(static_cast<int>(name.size()));
+  areaTable_.WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
 
   if (opt_.DrawPointNames) WriteNameLabel(target_, name, x, y, z, number);
   if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
 
   SurveyPoint& p = table_.At(number);
-  p.status = 1;
+  p.status = PointStatus::Defined;
   p.x = x;
   p.y = y;
   p.z = z;
@@ -254,10 +249,10 @@ void Pass::OnVertex(std::string& rest) {
   ++b.vertexCount;
   int32_t number = ParseStrictInt(SplitField(rest));
   std::string name = SplitField(rest);
-  Vertex v{number, b.previous.x, b.previous.y};
+  BlockVertex v{number, b.previous.x, b.previous.y};
   if (!PointTable::InRange(number)) {
-    ReportError(lists_, 2015, lineNo_, Str(lit::kVertexNumber, std::to_string(number)),
-                Str(lit::kPointName, name), "");
+    Report(lists_, Diagnostic::NumberOutOfRange, lineNo_, Str(lit::kVertexNumber, std::to_string(number)),
+           Str(lit::kPointName, name), "");
     b.arcPending = false;
     b.previous = v;
     return;
@@ -266,23 +261,21 @@ void Pass::OnVertex(std::string& rest) {
   SurveyPoint& p = table_.At(number);
   v.x = p.x;
   v.y = p.y;
-  if (p.status == 0) {
-    ReportError(lists_, 2005, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
-                Str(lit::kPointName, name), "");
+  if (p.status == PointStatus::Undefined) {
+    Report(lists_, Diagnostic::UndefinedPoint, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
+           Str(lit::kPointName, name), "");
   }
-  int16_t remembered = p.status;
-  p.status = 2;
+  const PointStatus remembered = p.status;
+  p.status = PointStatus::Vertex;
 
-  if ((b.kind == 1 || b.kind == 2) && !b.ended) {
-    bool isFirst = !b.hasFirst;
-    if (isFirst) {
-      b.hasFirst = true;
-      b.first = v;
-      // An arc left over from before the block has no segment to bend.
+  if ((b.kind == BlockKind::Parcel || b.kind == BlockKind::OpenLine) && !b.ended) {
+    if (b.block.vertices.empty()) {
+      // The block's first in-range vertex. An arc left over from before the
+      // block has no segment to bend.
       b.arcPending = false;
-      if (opt_.DrawParcelLines) OpenPolyline(target_, polyline_, form_, b.kind, b.key);
+      if (opt_.DrawParcelLines) OpenPolyline(target_, polyline_, form_, b.kind == BlockKind::Parcel, b.key);
     }
-    if (b.kind == 1 && b.arcPending && opt_.DrawParcelLines && polyline_.open) ApplyArc(v, false);
+    if (b.kind == BlockKind::Parcel && b.arcPending && opt_.DrawParcelLines && polyline_.open) ApplyArc(v, false);
     if (opt_.DrawParcelLines && polyline_.open) {
       std::string xText = FormatWithDecimals(p.decimalsX, p.x);
       std::string yText = FormatWithDecimals(p.decimalsY, p.y);
@@ -292,16 +285,15 @@ void Pass::OnVertex(std::string& rest) {
       if (z.empty() || !TryParseStrictReal(z, zValue)) z = "0.0";
       WritePolylineVertex(target_, polyline_, form_, number, xText, yText, z);
     }
-    AddOutlineVertex(v.x, v.y);
-    AddParcelVertex(number, v.x, v.y, opt_);
-  } else if (b.kind == 13) {
+    b.block.vertices.push_back(v);
+  } else if (b.kind == BlockKind::Route) {
     p.status = remembered;
   }
   b.arcPending = false;
   b.previous = v;
 }
 
-void Pass::ApplyArc(const Vertex& end, bool closing) {
+void Pass::ApplyArc(const BlockVertex& end, bool closing) {
   Parcel& b = parcel_;
   // The radius is in the SIMA file's unit; it meets the drawing's coordinates
   // in the drawing's unit.
@@ -309,12 +301,12 @@ void Pass::ApplyArc(const Vertex& end, bool closing) {
   ArcGeometry arc = ComputeArc(b.previous.x, b.previous.y, end.x, end.y, radius);
   b.arcPending = false;
   if (!arc.defined) {
-    ReportError(lists_, kBadArc, lineNo_, lit::kBadArcRadius, Str(lit::kRadius, b.arcRadiusText),
-                Str(lit::kPointNumber, std::to_string(b.previous.number) + "-" + std::to_string(end.number)));
+    Report(lists_, Diagnostic::BadArc, lineNo_, lit::kBadArcRadius, Str(lit::kRadius, b.arcRadiusText),
+           Str(lit::kPointNumber, std::to_string(b.previous.number) + "-" + std::to_string(end.number)));
     return;
   }
   WriteBulge(polyline_, arc.bulge, closing);
-  AddParcelArc(b.previous.number, end.number, radius, arc.halfChord, arc.angle);
+  AddParcelArc(b.block, b.previous.number, end.number, radius, arc.halfChord, arc.angle);
 }
 
 void Pass::OnArc(std::string& rest) {
@@ -336,49 +328,42 @@ void Pass::OnBlockHeader() {
   SplitField(rest);
   int32_t number = ParseStrictInt(SplitField(rest));
   ParcelHeader h = SplitParcelHeader(line_);
-  if (h.typeWasBad) ReportError(lists_, 2003, lineNo_, line_, "", "");
+  if (h.typeWasBad) Report(lists_, Diagnostic::BadBlockType, lineNo_, line_, "", "");
   // A block never closed by D99 still ends its polyline here.
   EndOpenPolyline();
   parcel_.number = number;
   parcel_.key = h.key;
-  parcel_.kind = h.type;
+  parcel_.kind = h.type == 1 ? BlockKind::Parcel : BlockKind::OpenLine;
   parcel_.vertexCount = 0;
   parcel_.ended = false;
-  parcel_.hasFirst = false;
-  ResetOutline();
-  ResetParcelArea();
+  parcel_.block.vertices.clear();
+  parcel_.block.arcs.clear();
 }
 
 void Pass::OnF00(std::string& rest) {
   ParseStrictInt(SplitField(rest));
   EndOpenPolyline();
-  parcel_.kind = 13;
+  parcel_.kind = BlockKind::Route;
   parcel_.vertexCount = 0;
   parcel_.ended = false;
-  parcel_.hasFirst = false;
 }
 
 // The end of the block being read: the close of its polyline, its lot
 // labels and its area section.
 void Pass::DrawBlockEnd() {
   Parcel& b = parcel_;
-  if (b.arcPending && opt_.DrawParcelLines && polyline_.open && b.hasFirst) ApplyArc(b.first, true);
+  const std::vector<BlockVertex>& vertices = b.block.vertices;
+  if (b.arcPending && opt_.DrawParcelLines && polyline_.open && !vertices.empty())
+    ApplyArc(vertices.front(), true);
   if (opt_.DrawParcelLines) EndOpenPolyline();
 
-  const ParcelOutline& outline = TheOutline();
-  if (opt_.DrawLotNumbers && !outline.vertices.empty()) {
-    if (outline.vertices.size() < 3) {
-      // Too few vertices to scan: the middle of what the outline holds.
-      b.anchorX = outline.minX + (outline.maxX - outline.minX) / 2;
-      b.anchorY = outline.minY + (outline.maxY - outline.minY) / 2;
-    } else {
-      LabelAnchor(b.anchorX, b.anchorY, b.kind == 1);
-    }
+  if (opt_.DrawLotNumbers && !vertices.empty()) {
+    const LabelAnchor anchor = FindLabelAnchor(vertices, b.kind == BlockKind::Parcel);
     if (!opt_.ShowArea) {
-      WriteLotLabel(target_, b.key, b.anchorX, b.anchorY, LabelPlacement::Single);
+      WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::Single);
     } else {
-      WriteLotLabel(target_, b.key, b.anchorX, b.anchorY, LabelPlacement::AboveArea);
-      std::string area = WriteAreaTable(areaTablePath_, b.key, opt_, [this](int32_t n) {
+      WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::AboveArea);
+      std::string area = areaTable_.WriteParcel(b.block, b.key, opt_, [this](int32_t n) {
         AreaPoint a;
         if (const SurveyPoint* p = PointTable::InRange(n) ? table_.Find(n) : nullptr) {
           a.x = p->x;
@@ -389,7 +374,7 @@ void Pass::DrawBlockEnd() {
         }
         return a;
       });
-      WriteLotLabel(target_, area, b.anchorX, b.anchorY - opt_.AreaGap, LabelPlacement::Area);
+      WriteLotLabel(target_, area, anchor.x, anchor.y - opt_.AreaGap, LabelPlacement::Area);
     }
   }
 }
@@ -397,14 +382,14 @@ void Pass::DrawBlockEnd() {
 void Pass::OnBlockEnd() {
   Parcel& b = parcel_;
   if (b.vertexCount == 0) {
-    ReportError(lists_, 2004, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
-                Str(lit::kParcelKey, b.key), std::to_string(b.kind));
+    Report(lists_, Diagnostic::EmptyBlock, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+           Str(lit::kParcelKey, b.key), std::to_string(static_cast<int>(b.kind)));
   }
   // A D99 after the block's own, before the next D00 or F00, draws nothing
   // and computes no area; its list messages (2004, 2006, 2012) stay.
   const bool open = !b.ended;
   b.ended = true;
-  if (b.kind != 1 && b.kind != 2) return;  // F00 blocks get their check only
+  if (b.kind != BlockKind::Parcel && b.kind != BlockKind::OpenLine) return;  // F00 blocks get their check only
   if (b.vertexCount == 1) {
     if (opt_.DrawParcelLines) EndOpenPolyline();
     return;
@@ -412,18 +397,18 @@ void Pass::OnBlockEnd() {
   if (b.vertexCount < 2) return;
   if (open) DrawBlockEnd();
   if (b.key.empty()) {
-    ReportError(lists_, 2006, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
-                Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");
+    Report(lists_, Diagnostic::NoParcelKey, lineNo_, Str(lit::kParcelNumber, std::to_string(b.number)),
+           Str(lit::kVertexCount, std::to_string(b.vertexCount)), "0");
   }
-  if (b.key.find('+') != std::string::npos) ReportWarning(lists_, 2012, lineNo_, b.key, "", "0");
+  if (b.key.find('+') != std::string::npos) Report(lists_, Diagnostic::PlusInKey, lineNo_, b.key, "", "0");
 }
 
 void Pass::Finish() {
   EndOpenPolyline();
   groups1_.Close();
   groups2_.Close();
-  body_.Line(" 0");
-  body_.Line("ENDSEC");
+  areaTable_.Close();
+  DxfPair(body_, " 0", "ENDSEC");
   if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
   body_.Close();
 
@@ -435,8 +420,7 @@ void Pass::Finish() {
   try {
     WriteHeader(dxf, extents_, opt_, target_.handles);
     AppendBody(body_.Path(), dxf);
-    dxf.Line(" 0");
-    dxf.Line("EOF");
+    DxfPair(dxf, " 0", "EOF");
     dxf.Close();
     RemoveFile(body_.Path());
     bodyCreated_ = false;

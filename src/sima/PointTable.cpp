@@ -43,7 +43,7 @@ const SurveyPoint* PointTable::Find(int32_t number) const {
 void PointTable::ClearStatus() {
   for (auto& p : pages_)
     if (p)
-      for (SurveyPoint& e : *p) e.status = 0;
+      for (SurveyPoint& e : *p) e.status = PointStatus::Undefined;
 }
 
 size_t PointTable::PagesInUse() const {

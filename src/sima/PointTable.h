@@ -10,8 +10,16 @@
 
 namespace kv {
 
+// What the run knows of a point; cleared to Undefined at the start of a run.
+enum class PointStatus : int16_t {
+  Undefined = 0,      // no A01 line of this run defined it
+  Defined = 1,        // its A01 line gave coordinates
+  Vertex = 2,         // used as a vertex of a block
+  NoCoordinates = 4,  // its A01 line had an empty X or Y
+};
+
 struct SurveyPoint {
-  int16_t status = 0;  // 0 undefined, 1 defined, 2 used as a vertex, 4 named without coordinates
+  PointStatus status = PointStatus::Undefined;
   long double x = 0, y = 0, z = 0;
   int64_t lineNo = 0;
   int32_t number = 0;
@@ -51,7 +59,8 @@ class PointTable {
   std::vector<std::unique_ptr<Page, FreePage>> pages_;
 };
 
-// The one table of the program.
+// The one table of the program. It outlives every run by design: a run clears
+// the statuses only, and a point a run leaves undefined keeps its last values.
 PointTable& ThePointTable();
 
 }  // namespace kv

@@ -25,7 +25,10 @@ std::string WriteTransformed(long double value, int decimals) {
 }
 
 long double UnitFactor(const ConversionOptions& opt) {
-  return opt.UnitExponent == 3 ? 1000.0L : opt.UnitExponent == -3 ? 0.001L : 1.0L;
+  using UnitChange = ConversionOptions::UnitChange;
+  return opt.Units == UnitChange::MetresToMillimetres   ? 1000.0L
+         : opt.Units == UnitChange::MillimetresToMetres ? 0.001L
+                                                        : 1.0L;
 }
 
 void TransformCoordinates(const ConversionOptions& opt, const std::string& xText,

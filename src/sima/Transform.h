@@ -7,7 +7,7 @@
 
 namespace kv {
 
-// The unit factor of UnitExponent: 1, 1000 (m in, mm out) or 0.001 (mm in, m out).
+// The unit factor of the unit change: 1, 1000 (m in, mm out) or 0.001 (mm in, m out).
 long double UnitFactor(const ConversionOptions& opt);
 
 // X and Y texts of an A01 record -> drawing x and y texts, each written with

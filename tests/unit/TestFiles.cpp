@@ -48,6 +48,12 @@ bool ReadBytes(const std::string& path, std::string& out) {
   return true;
 }
 
+std::string BytesOf(const std::string& path) {
+  std::string bytes;
+  ReadBytes(path, bytes);
+  return bytes;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "area/nMen.h"
-#include "area_test_support.h"
+#include "TestFiles.h"
+#include "text/Fields.h"
 #include "text/FixedPoint.h"
 
 namespace {
 
-using areatest::Options;
-using areatest::PointBook;
+using kvtest::PointBook;
 
 struct Angle {
   int d, m, s;
@@ -42,10 +42,7 @@ PointBook Square(bool survey) {
 
 class AreaParcel : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kv::ResetAreaColumnWidths();
-    kv::ResetParcelArea();
-  }
+  kv::Block block;  // the block as the pass would hand it over
 };
 
 TEST_F(AreaParcel, SquareInBothOrders) {
@@ -62,10 +59,10 @@ TEST_F(AreaParcel, SquareInBothOrders) {
     for (const Case& c : cases) {
       const std::string what = std::string(c.s1) + (survey ? " survey" : " math");
       const PointBook book = Square(survey);
-      const kv::ConversionOptions o = Options(0, 3, 2, survey);
-      kv::ResetParcelArea();
-      book.Feed(c.order, o);
-      const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
+      const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, survey);
+      block = {};
+      book.Feed(block, c.order);
+      const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
       EXPECT_EQ(s.s1, c.s1) << what;
       EXPECT_EQ(s.s2, c.s2) << what;
       EXPECT_EQ(s.a1, "100.000") << what;
@@ -86,9 +83,9 @@ TEST_F(AreaParcel, SquareInBothOrders) {
 
 TEST_F(AreaParcel, RowsShowRoundedTextsOfDifferencesAndProducts) {
   const PointBook book = Square(false);
-  const kv::ConversionOptions o = Options(0, 3, 2);
-  book.Feed({1, 2, 3, 4}, o);
-  const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
+  book.Feed(block, {1, 2, 3, 4});
+  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
   // Row 1: previous is vertex 4 (10,0), next vertex 2 (0,10).
   EXPECT_EQ(s.rows[0].x, "0.000");
   EXPECT_EQ(s.rows[0].dx, "-10.000");
@@ -96,28 +93,28 @@ TEST_F(AreaParcel, RowsShowRoundedTextsOfDifferencesAndProducts) {
   EXPECT_EQ(s.rows[0].p1, "0.000");
   EXPECT_EQ(s.rows[2].p1, "100.000");
   EXPECT_EQ(s.rows[2].p2, "-100.000");
-  // The list now holds the closing copy.
-  EXPECT_EQ(kv::TheAreaState().vertices.size(), 5u);
+  // The ring is closed by a copy of the first vertex: one row per vertex.
+  EXPECT_EQ(s.rows.size(), 4u);
 }
 
 TEST_F(AreaParcel, RepeatedFirstPointIsNotClosedTwice) {
   const PointBook book = Square(false);
-  const kv::ConversionOptions o = Options(0, 3, 2);
-  book.Feed({1, 2, 3, 4, 1}, o);
-  const kv::AreaSection closed = kv::ComputeParcelArea("1", o, book.Lookup());
-  EXPECT_EQ(kv::TheAreaState().vertices.size(), 5u);
-  kv::ResetParcelArea();
-  book.Feed({1, 2, 3, 4}, o);
-  const kv::AreaSection open = kv::ComputeParcelArea("1", o, book.Lookup());
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
+  book.Feed(block, {1, 2, 3, 4, 1});
+  const kv::AreaSection closed = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+  EXPECT_EQ(closed.rows.size(), 4u);
+  block = {};
+  book.Feed(block, {1, 2, 3, 4});
+  const kv::AreaSection open = kv::ComputeParcelArea(block, "1", o, book.Lookup());
   kv::AreaColumnWidths w;
   EXPECT_EQ(kv::AreaSectionLines(closed, w), kv::AreaSectionLines(open, w));
 }
 
 TEST_F(AreaParcel, IdenticalConsecutivePoints) {
   const PointBook book = Square(false);
-  const kv::ConversionOptions o = Options(0, 3, 2);
-  book.Feed({1, 2, 2, 3, 4}, o);
-  const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
+  book.Feed(block, {1, 2, 2, 3, 4});
+  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
   ASSERT_EQ(s.rows.size(), 5u);
   EXPECT_EQ(kv::FormatFixed(s.rows[1].length, 9, 3), "    0.000");
   ExpectAngle(s.rows[1].direction, {0, 0, 0}, "null side");
@@ -130,23 +127,23 @@ TEST_F(AreaParcel, CoordinatesComeFromThePointTableAndAreRounded) {
   book.Add(2, 0.4L, 10.4L, 3);
   book.Add(3, 10.4L, 10.4L, 3);
   book.Add(4, 10.4L, 0.4L, 3);
-  const kv::ConversionOptions o = Options(1, 3, 2);  // whole numbers
+  const kv::ConversionOptions o = kvtest::AreaOptions(1, 3, 2);  // whole numbers
   // The values handed over while reading are not the ones computed with.
-  for (int32_t n : {1, 2, 3, 4}) kv::AddParcelVertex(n, 999, 999, o);
-  const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
+  for (int32_t n : {1, 2, 3, 4}) block.vertices.push_back({n, 999, 999});
+  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
   EXPECT_EQ(s.rows[0].x, "0");
   EXPECT_EQ(s.rows[2].y, "10");
   EXPECT_EQ(s.a1, "100.000");
-  EXPECT_EQ(kv::TheAreaState().vertices[2].tableX, 10.0L);
+  EXPECT_EQ(s.rows[2].x, "10");
 }
 
 TEST_F(AreaParcel, FewVerticesDoNotBreak) {
   const PointBook book = Square(false);
-  const kv::ConversionOptions o = Options(0, 3, 2);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   for (std::initializer_list<int32_t> order : {std::initializer_list<int32_t>{}, {1}, {1, 1}, {1, 2}}) {
-    kv::ResetParcelArea();
-    book.Feed(order, o);
-    const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
+    block = {};
+    book.Feed(block, order);
+    const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
     EXPECT_EQ(s.a1, "0.000");
     EXPECT_EQ(s.polygonMachineArea, "         0.00");
   }
@@ -164,11 +161,11 @@ TEST_F(AreaParcel, ArcElementsCarryTheRadiusSign) {
   for (const Case& c : cases) {
     for (std::initializer_list<int32_t> order : {std::initializer_list<int32_t>{1, 2, 3, 4}, {1, 4, 3, 2}}) {
       const PointBook book = Square(false);
-      const kv::ConversionOptions o = Options(0, 3, 2);
-      kv::ResetParcelArea();
-      book.Feed(order, o);
-      kv::AddParcelArc(1, 2, c.radius, 5, 0);
-      const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
+      const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
+      block = {};
+      book.Feed(block, order);
+      kv::AddParcelArc(block, 1, 2, c.radius, 5, 0);
+      const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
       ASSERT_EQ(s.arcs.size(), 1u);
       const kv::AreaArcRow& a = s.arcs[0];
       const std::string what = c.g;
@@ -197,9 +194,9 @@ TEST_F(AreaParcel, BadArcsAreStraightSides) {
       {5, 5, true},   {-5, 5, true},      {10, 5, true},
   };
   for (const Case& c : cases) {
-    kv::ResetParcelArea();
-    kv::AddParcelArc(1, 2, c.radius, c.halfChord, 0);
-    EXPECT_EQ(kv::TheAreaState().arcs.size(), c.kept ? 1u : 0u) << static_cast<double>(c.radius);
+    block = {};
+    kv::AddParcelArc(block, 1, 2, c.radius, c.halfChord, 0);
+    EXPECT_EQ(block.arcs.size(), c.kept ? 1u : 0u) << static_cast<double>(c.radius);
   }
 }
 
@@ -210,11 +207,11 @@ TEST_F(AreaParcel, HalfCircleAndChordLengthenedByRounding) {
   book.Add(3, 10, 10);
   book.Add(4, 10, 0);
   book.Add(5, 0, 10.0004L, 4);  // 10.000 at 3 decimals, 10.0004 at 4
-  const kv::ConversionOptions o = Options(0, 3, 2);
-  book.Feed({1, 2, 3, 4}, o);
-  kv::AddParcelArc(1, 2, 5, 5, 0);
-  kv::AddParcelArc(1, 5, 5.0001L, 5.0001L, 0);  // its table chord 10.0004 exceeds 2 R
-  const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
+  book.Feed(block, {1, 2, 3, 4});
+  kv::AddParcelArc(block, 1, 2, 5, 5, 0);
+  kv::AddParcelArc(block, 1, 5, 5.0001L, 5.0001L, 0);  // its table chord 10.0004 exceeds 2 R
+  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
   ASSERT_EQ(s.arcs.size(), 2u);
   EXPECT_EQ(kv::Trim(s.arcs[0].segmentText), "39.270");  // 25 pi / 2
   ExpectAngle(s.arcs[0].centralAngle, {180, 0, 0}, "half circle");
@@ -230,10 +227,10 @@ TEST_F(AreaParcel, ListsHaveNoFixedCapacity) {
   for (int i = 1; i <= n; ++i) book.Add(i, 0, (i - 1) / 1000.0L);
   book.Add(n + 1, 10, (n - 1) / 1000.0L);
   book.Add(n + 2, 10, 0);
-  const kv::ConversionOptions o = Options(0, 3, 2);
-  for (int i = 1; i <= n + 2; ++i) kv::AddParcelVertex(i, book.points[i].x, book.points[i].y, o);
-  for (int i = 0; i < 150; ++i) kv::AddParcelArc(n + 2, 1, -10, 5, 0);  // 10 long: (10,0)-(0,0)
-  const kv::AreaSection s = kv::ComputeParcelArea("1", o, book.Lookup());
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
+  for (int i = 1; i <= n + 2; ++i) block.vertices.push_back({i, book.points[i].x, book.points[i].y});
+  for (int i = 0; i < 150; ++i) kv::AddParcelArc(block, n + 2, 1, -10, 5, 0);  // 10 long: (10,0)-(0,0)
+  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
   EXPECT_EQ(s.rows.size(), static_cast<size_t>(n + 2));
   EXPECT_EQ(s.a1, "999.990");
   ASSERT_EQ(s.arcs.size(), 150u);
@@ -279,14 +276,14 @@ TEST_F(AreaParcel, AgreesWithTheHandComputation) {
   PointBook book;
   for (const Pt& p : pts) book.Add(p.n, p.Y, p.X);  // drawing x is east
   for (bool reversed : {false, true}) {
-    const kv::ConversionOptions o = Options(0, 6, 4, /*survey=*/true);
-    kv::ResetParcelArea();
+    const kv::ConversionOptions o = kvtest::AreaOptions(0, 6, 4, /*survey=*/true);
+    block = {};
     for (size_t i = 0; i < m; ++i) {
       const Pt& p = pts[reversed ? m - 1 - i : i];
-      kv::AddParcelVertex(p.n, p.Y, p.X, o);
+      block.vertices.push_back({p.n, p.Y, p.X});
     }
-    for (const Arc& a : arcs) kv::AddParcelArc(a.from, a.to, a.radius, 1, 0);
-    const kv::AreaSection s = kv::ComputeParcelArea("7-3", o, book.Lookup());
+    for (const Arc& a : arcs) kv::AddParcelArc(block, a.from, a.to, a.radius, 1, 0);
+    const kv::AreaSection s = kv::ComputeParcelArea(block, "7-3", o, book.Lookup());
     // S2 is the surveyor's sum; S1 describes the same ring with the other sign.
     EXPECT_NEAR(static_cast<double>(kv::TextValue(s.s2)), reversed ? -twice : twice, 1e-6);
     EXPECT_NEAR(static_cast<double>(kv::TextValue(s.s1)), reversed ? twice : -twice, 1e-6);

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "area/nMen.h"
-#include "area_test_support.h"
+#include "TestFiles.h"
 #include "text/Errors.h"
 
 namespace {
 
-using areatest::Sjis;
+using kvtest::Sjis;
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
 // Values with an exact binary tie at the decimals asked: 1/512 * 10^8 is
@@ -188,16 +188,6 @@ TEST(AreaRounding, DirectionAngleAndDistance) {
   EXPECT_EQ(kv::SignOf(2), 1);
 }
 
-TEST(AreaRounding, SmallHelpers) {
-  EXPECT_EQ(kv::MinReal(2, -3), -3.0L);
-  EXPECT_EQ(kv::MaxReal(2, -3), 2.0L);
-  EXPECT_EQ(kv::MaxInteger(-7, 4), 4);
-  double a = 1, b = 2;
-  kv::SwapReals(a, b);
-  EXPECT_EQ(a, 2);
-  EXPECT_EQ(b, 1);
-}
-
 TEST(AreaRounding, FormatByPicture) {
   EXPECT_EQ(kv::FormatByPicture("00.000", 5.5L), "05.500");
   EXPECT_EQ(kv::FormatByPicture("00.000", 59.9996L), "60.000");
@@ -234,7 +224,7 @@ TEST(AreaRounding, UnselectedBoxStopsTheRun) {
       {true, -1, -1, -1, "「座標値表示桁数」、「面積値計算桁数」、「面積値表示桁数」"},
   };
   for (const Case& c : cases) {
-    kv::ConversionOptions o = areatest::Options(c.coord, c.calc, c.area);
+    kv::ConversionOptions o = kvtest::AreaOptions(c.coord, c.calc, c.area);
     o.ShowArea = c.show;
     if (std::string(c.named).empty()) {
       EXPECT_NO_THROW(kv::CheckAreaOptions(o));

@@ -1,36 +1,36 @@
 // The area table report: sections byte for byte against golden files (code
-// page 932, CR LF), column widths that grow from one parcel to the next, the
-// file appended and closed per parcel, and the area text returned.
+// page 932, CR LF), column widths that grow from one parcel to the next, one
+// writer for every section of a run, and the area text returned.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "area/nMen.h"
-#include "area_test_support.h"
+#include "TestFiles.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
 #include "text/LineWriter.h"
 
 namespace {
 
-using areatest::Options;
-using areatest::PointBook;
-using areatest::ReadBytes;
-using areatest::Sjis;
-using areatest::TempFolder;
+using kvtest::PointBook;
+using kvtest::Sjis;
 
 class AreaTable : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kv::ResetAreaColumnWidths();
-    kv::ResetParcelArea();
-  }
   // What the pass does while it reads the point records.
   void Widen(const PointBook& book) {
-    for (const auto& [n, p] : book.points) kv::WidenNameWidth(static_cast<int>(kv::Trim(p.name).size()));
+    for (const auto& [n, p] : book.points) table.WidenNameWidth(static_cast<int>(kv::Trim(p.name).size()));
   }
-  TempFolder temp;
+  // The area table's golden files are in tests/golden/area.
+  static void ExpectGolden(const std::string& name, const std::string& actual) {
+    ASSERT_FALSE(actual.empty()) << name << ": nothing was written";
+    EXPECT_EQ(kvtest::CompareWithGolden(kvtest::SourceDir() + "/tests/golden/area/" + name, actual), "");
+  }
+  const std::string temp = kvtest::MakeTempDir("area");
+  kv::AreaTableWriter table;  // the writer of one run
+  kv::Block block;            // the block as the pass would hand it over
 };
 
 // The square of side 10 in survey axes, with short names.
@@ -56,33 +56,37 @@ PointBook SurveyedBook() {
   return book;
 }
 
-void FeedSurveyed(const PointBook& book, const kv::ConversionOptions& o) {
-  book.Feed({101, 102, 103, 104, 105, 106}, o);
-  kv::AddParcelArc(102, 103, 30, 1, 0);
-  kv::AddParcelArc(104, 105, -25, 1, 0);
+void FeedSurveyed(kv::Block& block, const PointBook& book) {
+  book.Feed(block, {101, 102, 103, 104, 105, 106});
+  kv::AddParcelArc(block, 102, 103, 30, 1, 0);
+  kv::AddParcelArc(block, 104, 105, -25, 1, 0);
 }
 
 TEST_F(AreaTable, SquareWithoutArcs) {
   const PointBook book = SquareBook();
+  const std::string path = temp + "square.txt";
+  table.Create(path);
   Widen(book);
-  const kv::ConversionOptions o = Options(0, 3, 2, /*survey=*/true);
-  book.Feed({1, 2, 3, 4}, o);
-  const std::string path = temp.File("square.txt");
-  const std::string text = kv::WriteAreaTable(path, "1-2", o, book.Lookup());
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, /*survey=*/true);
+  book.Feed(block, {1, 2, 3, 4});
+  const std::string text = table.WriteParcel(block, "1-2", o, book.Lookup());
+  table.Close();
   EXPECT_EQ(text, "       100.00\x87\x75");
-  areatest::ExpectGolden("square.txt", ReadBytes(path));
+  ExpectGolden("square.txt", kvtest::BytesOf(path));
 }
 
 TEST_F(AreaTable, SurveyedParcelWithArcsOfBothSigns) {
   const PointBook book = SurveyedBook();
+  const std::string path = temp + "arcs.txt";
+  table.Create(path);
   Widen(book);
-  const kv::ConversionOptions o = Options(0, 3, 2, /*survey=*/true, /*suffix=*/false);
-  FeedSurveyed(book, o);
-  const std::string path = temp.File("arcs.txt");
-  const std::string text = kv::WriteAreaTable(path, Sjis("123番4"), o, book.Lookup());
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, /*survey=*/true, /*suffix=*/false);
+  FeedSurveyed(block, book);
+  const std::string text = table.WriteParcel(block, Sjis("123番4"), o, book.Lookup());
+  table.Close();
   EXPECT_EQ(text.find('\x87'), std::string::npos);  // no suffix asked
-  const std::string file = ReadBytes(path);
-  areatest::ExpectGolden("arcs.txt", file);
+  const std::string file = kvtest::BytesOf(path);
+  ExpectGolden("arcs.txt", file);
   // The table's own lines carry " ㎡ " whatever the suffix.
   EXPECT_NE(file.find(std::string(" \x87\x75 \r\n")), std::string::npos);
 }
@@ -92,56 +96,61 @@ TEST_F(AreaTable, ColumnsWidenFromOneParcelToTheNext) {
   const PointBook surveyed = SurveyedBook();
   book.points.insert(surveyed.points.begin(), surveyed.points.end());
   book.Add(7, 5, 5, 3, Sjis("長い名前の境界点です"));  // 20 bytes: the name column
+  const std::string path = temp + "widening.txt";
+  table.Create(path);
   Widen(book);
-  const kv::ConversionOptions o = Options(0, 4, 3, /*survey=*/true);
-  const std::string path = temp.File("widening.txt");
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 4, 3, /*survey=*/true);
 
-  kv::ResetParcelArea();
-  book.Feed({1, 2, 3, 4}, o);
-  kv::WriteAreaTable(path, "1", o, book.Lookup());
-  const kv::AreaColumnWidths first = kv::TheAreaState().widths;
+  book.Feed(block, {1, 2, 3, 4});
+  table.WriteParcel(block, "1", o, book.Lookup());
+  const kv::AreaColumnWidths first = table.Widths();
   EXPECT_EQ(first.NameWidth, 20);
   EXPECT_EQ(first.XWidth, 6);
   EXPECT_EQ(first.XDiffYWidth, 20);
 
-  kv::ResetParcelArea();
-  FeedSurveyed(book, o);
-  kv::WriteAreaTable(path, "2", o, book.Lookup());
-  const kv::AreaColumnWidths second = kv::TheAreaState().widths;
+  block = {};
+  FeedSurveyed(block, book);
+  table.WriteParcel(block, "2", o, book.Lookup());
+  const kv::AreaColumnWidths second = table.Widths();
   EXPECT_EQ(second.XWidth, 10);  // -35210.125
   EXPECT_EQ(second.YWidth, 9);   // 12040.350
   EXPECT_EQ(second.XDiffYWidth, first.XDiffYWidth);  // products still fit 20
 
   // A third, small parcel keeps the wider layout.
-  kv::ResetParcelArea();
-  book.Feed({1, 2, 3, 4}, o);
-  kv::WriteAreaTable(path, "3", o, book.Lookup());
-  EXPECT_EQ(kv::TheAreaState().widths.XWidth, 10);
-  areatest::ExpectGolden("widening.txt", ReadBytes(path));
+  block = {};
+  book.Feed(block, {1, 2, 3, 4});
+  table.WriteParcel(block, "3", o, book.Lookup());
+  EXPECT_EQ(table.Widths().XWidth, 10);
+  table.Close();
+  ExpectGolden("widening.txt", kvtest::BytesOf(path));
 }
 
-TEST_F(AreaTable, AppendsToWhatIsThereAndEndsEachSection) {
+// One writer takes every section of a run, one after the other, in a file
+// created empty.
+TEST_F(AreaTable, AppendsEachSectionAndEndsIt) {
   const PointBook book = SquareBook();
-  const kv::ConversionOptions o = Options(0, 3, 2, true);
-  const std::string path = temp.File("append.txt");
-  {
-    kv::LineWriter w;
-    w.Create(path);
-    w.Close();  // the pass creates it empty at the start of the run
-  }
-  book.Feed({1, 2, 3, 4}, o);
-  kv::WriteAreaTable(path, "A", o, book.Lookup());
-  const std::string once = ReadBytes(path);
+  const PointBook surveyed = SurveyedBook();
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, true);
+  kvtest::WriteBytes(temp + "once.txt", "older table");
+  table.Create(temp + "once.txt");
+  book.Feed(block, {1, 2, 3, 4});
+  table.WriteParcel(block, "A", o, book.Lookup());
+  table.Close();
+  const std::string once = kvtest::BytesOf(temp + "once.txt");
   // Without arcs a section ends with the indented rule.
   const std::string indentedRule = std::string(27, ' ') + std::string(29, '-') + "\r\n";
   ASSERT_GE(once.size(), indentedRule.size());
+  EXPECT_EQ(once.substr(0, Sjis("地番").size()), Sjis("地番"));  // nothing older kept
   EXPECT_EQ(once.substr(once.size() - indentedRule.size()), indentedRule);
 
-  kv::ResetParcelArea();
-  const PointBook surveyed = SurveyedBook();
-  FeedSurveyed(surveyed, o);
-  kv::WriteAreaTable(path, "B", o, surveyed.Lookup());
-  const std::string twice = ReadBytes(path);
+  kv::AreaTableWriter both;
+  both.Create(temp + "twice.txt");
+  both.WriteParcel(block, "A", o, book.Lookup());
+  kv::Block arcs;
+  FeedSurveyed(arcs, surveyed);
+  both.WriteParcel(arcs, "B", o, surveyed.Lookup());
+  both.Close();
+  const std::string twice = kvtest::BytesOf(temp + "twice.txt");
   EXPECT_EQ(twice.substr(0, once.size()), once);
   // With arcs it ends with the long rule.
   const std::string longRule = std::string(70, '-') + "\r\n";
@@ -149,10 +158,7 @@ TEST_F(AreaTable, AppendsToWhatIsThereAndEndsEachSection) {
 }
 
 TEST_F(AreaTable, UnwritableFileStopsTheRun) {
-  const PointBook book = SquareBook();
-  const kv::ConversionOptions o = Options(0, 3, 2, true);
-  book.Feed({1, 2, 3, 4}, o);
-  EXPECT_THROW(kv::WriteAreaTable(temp.File("no_such_folder/x.txt"), "1", o, book.Lookup()), kv::RunStopped);
+  EXPECT_THROW(table.Create(temp + "no_such_folder/x.txt"), kv::RunStopped);
 }
 
 }  // namespace

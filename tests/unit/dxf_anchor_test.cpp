@@ -11,6 +11,13 @@
 
 namespace {
 
+// The vertices of a block as the pass keeps them (point numbers play no part).
+std::vector<kv::BlockVertex> Outline(const std::vector<std::pair<long double, long double>>& xy) {
+  std::vector<kv::BlockVertex> v;
+  for (auto [x, y] : xy) v.push_back({0, x, y});
+  return v;
+}
+
 struct AnchorCase {
   const char* name;
   bool closed;  // a closed parcel's outline, not an open line's
@@ -76,12 +83,10 @@ class Anchor : public ::testing::TestWithParam<AnchorCase> {};
 
 TEST_P(Anchor, FindsTheWidestInsideStretch) {
   const AnchorCase& c = GetParam();
-  kv::ResetOutline();
-  for (auto [x, y] : c.vertices) kv::AddOutlineVertex(x, y);
-  long double ax = -99, ay = -99;
-  EXPECT_EQ(kv::LabelAnchor(ax, ay, c.closed), c.found) << c.name;
-  EXPECT_NEAR(static_cast<double>(ax), static_cast<double>(c.x), 1e-9) << c.name;
-  EXPECT_NEAR(static_cast<double>(ay), static_cast<double>(c.y), 1e-9) << c.name;
+  const kv::LabelAnchor a = kv::FindLabelAnchor(Outline(c.vertices), c.closed);
+  EXPECT_EQ(a.found, c.found) << c.name;
+  EXPECT_NEAR(static_cast<double>(a.x), static_cast<double>(c.x), 1e-9) << c.name;
+  EXPECT_NEAR(static_cast<double>(a.y), static_cast<double>(c.y), 1e-9) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Anchor, ::testing::ValuesIn(kAnchorCases),
@@ -119,73 +124,62 @@ class AnchorText : public ::testing::TestWithParam<AnchorTextCase> {};
 
 TEST_P(AnchorText, MiddleOfTheStretchInExtendedPrecision) {
   const AnchorTextCase& c = GetParam();
-  kv::ResetOutline();
-  for (auto [x, y] : c.vertices) kv::AddOutlineVertex(x, y);
-  long double ax = 0, ay = 0;
-  EXPECT_TRUE(kv::LabelAnchor(ax, ay, true));
-  EXPECT_EQ(kv::FormatFixed(ax, 6, 3), c.x);
+  const kv::LabelAnchor a = kv::FindLabelAnchor(Outline(c.vertices), true);
+  EXPECT_TRUE(a.found);
+  EXPECT_EQ(kv::FormatFixed(a.x, 6, 3), c.x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnchorText, ::testing::ValuesIn(kAnchorTextCases),
                          [](const auto& info) { return kvtest::TestName(info.param.name); });
 
-TEST(AnchorOutline, FewerThanThreeVerticesLeaveTheAnchorAlone) {
-  kv::ResetOutline();
-  EXPECT_EQ(kv::AddOutlineVertex(3, 4), 1);
-  EXPECT_EQ(kv::AddOutlineVertex(7, -2), 2);
-  long double ax = 11, ay = 12;
-  EXPECT_FALSE(kv::LabelAnchor(ax, ay, true));
-  EXPECT_EQ(ax, 11);
-  EXPECT_EQ(ay, 12);
-  const kv::ParcelOutline& o = kv::TheOutline();
-  EXPECT_EQ(o.minX, 3);
-  EXPECT_EQ(o.maxX, 7);
-  EXPECT_EQ(o.minY, -2);
-  EXPECT_EQ(o.maxY, 4);
+// Too few vertices to scan: the middle of their box, (3..7, -2..4) here.
+TEST(AnchorOutline, FewerThanThreeVerticesGiveTheMiddleOfTheirBox) {
+  const kv::LabelAnchor two = kv::FindLabelAnchor(Outline({{3, 4}, {7, -2}}), true);
+  EXPECT_FALSE(two.found);
+  EXPECT_EQ(two.x, 5);
+  EXPECT_EQ(two.y, 1);
+  const kv::LabelAnchor one = kv::FindLabelAnchor(Outline({{3, 4}}), false);
+  EXPECT_FALSE(one.found);
+  EXPECT_EQ(one.x, 3);
+  EXPECT_EQ(one.y, 4);
 }
 
-TEST(AnchorOutline, ResetStartsANewBox) {
-  kv::ResetOutline();
-  kv::AddOutlineVertex(100, 100);
-  kv::ResetOutline();
-  kv::AddOutlineVertex(0, 0);
-  kv::AddOutlineVertex(4, 0);
-  kv::AddOutlineVertex(4, 2);
-  kv::AddOutlineVertex(0, 0);
-  long double ax, ay;
-  EXPECT_TRUE(kv::LabelAnchor(ax, ay, true));
-  EXPECT_EQ(ay, 1);
-  EXPECT_EQ(kv::TheOutline().maxX, 4);
+TEST(AnchorOutline, TheBoxIsTheVerticesOwn) {
+  const kv::LabelAnchor a = kv::FindLabelAnchor(Outline({{0, 0}, {4, 0}, {4, 2}, {0, 0}}), true);
+  EXPECT_TRUE(a.found);
+  EXPECT_EQ(a.y, 1);
+  EXPECT_EQ(a.x, 3);  // the middle of the stretch from x 2 to 4 on y 1
 }
 
 // A comb of 3000 teeth: 6000 crossings and far more than 8000 vertices. The
 // teeth widen to the right except the last, which ties with the widest and
 // loses to it for being further right.
 TEST(AnchorOutline, NoFixedBoundOnVerticesOrCrossings) {
-  kv::ResetOutline();
+  std::vector<kv::BlockVertex> outline;
+  auto AddOutlineVertex = [&outline](long double x, long double y) { outline.push_back({0, x, y}); };
   const int teeth = 3000;
   long double x = 0;
-  kv::AddOutlineVertex(0, 0);
+  AddOutlineVertex(0, 0);
   long double widest = 0, widestLeft = 0;
   for (int i = 0; i < teeth; ++i) {
     long double w = i + 1 < teeth ? 1 + i / 1024.0L : widest;
-    kv::AddOutlineVertex(x, 10);
-    kv::AddOutlineVertex(x + w, 10);
-    kv::AddOutlineVertex(x + w, 1);
+    AddOutlineVertex(x, 10);
+    AddOutlineVertex(x + w, 10);
+    AddOutlineVertex(x + w, 1);
     if (w > widest) {
       widest = w;
       widestLeft = x;
     }
     x += w + 1;
-    kv::AddOutlineVertex(x, 1);
+    AddOutlineVertex(x, 1);
   }
-  kv::AddOutlineVertex(x, 0);
-  kv::AddOutlineVertex(0, 0);
-  ASSERT_GT(kv::TheOutline().vertices.size(), 8000u);
-  long double ax, ay;
-  EXPECT_TRUE(kv::LabelAnchor(ax, ay, true));
-  EXPECT_EQ(ay, 5);
-  EXPECT_NEAR(static_cast<double>(ax), static_cast<double>(widestLeft + widest / 2), 1e-9);
+  AddOutlineVertex(x, 0);
+  AddOutlineVertex(0, 0);
+  ASSERT_GT(outline.size(), 8000u);
+  const kv::LabelAnchor a = kv::FindLabelAnchor(outline, true);
+  EXPECT_TRUE(a.found);
+  EXPECT_EQ(a.y, 5);
+  EXPECT_NEAR(static_cast<double>(a.x), static_cast<double>(widestLeft + widest / 2), 1e-9);
 }
 
 }  // namespace

@@ -73,17 +73,10 @@ struct FooterRun {
     kvtest::WriteBytes(dir + "SFOOT.FOT", Joined(footer));
     kvtest::WriteBytes(dir + "out.gr1", Joined(gr1));
     kvtest::WriteBytes(dir + "out.gr2", Joined(gr2));
-    std::string saved = kv::TemplateFolder();
-    kv::TemplateFolder() = dir;
+    opt.TemplateFolder = dir;
     kv::LineWriter body;
     body.Create(dir + "body");
-    try {
-      kv::WriteFooterAndGroups(body, dir + "out.dxf", opt, handles);
-    } catch (...) {
-      kv::TemplateFolder() = saved;
-      throw;
-    }
-    kv::TemplateFolder() = saved;
+    kv::WriteFooterAndGroups(body, dir + "out.dxf", opt, handles);
     body.Close();
     std::string text;
     kvtest::ReadBytes(dir + "body", text);
@@ -233,7 +226,7 @@ TEST(Groups, FooterWithoutMarkersIsCopiedAndStillSkipsHandles) {
   FooterRun r;
   Lines plain = {"  0", "SECTION", "  2", "OBJECTS", "  0", "ENDSEC"};
   EXPECT_EQ(r.Run({"0,111E,1,P1"}, {}, plain), plain);
-  EXPECT_EQ(r.handles.text, "1505");
+  EXPECT_EQ(r.handles.last, 0x1505u);
 }
 
 TEST(Groups, StopsOnARecordWhoseKindIsNoInteger) {
@@ -242,22 +235,19 @@ TEST(Groups, StopsOnARecordWhoseKindIsNoInteger) {
 }
 
 TEST(Groups, MissingFooterTemplateStopsTheRun) {
-  std::string saved = kv::TemplateFolder();
-  kv::TemplateFolder() = kvtest::MakeTempDir("no-templates");
-  kv::LineWriter body;
-  body.Create(kv::TemplateFolder() + "body");
   kv::ConversionOptions opt;
+  opt.TemplateFolder = kvtest::MakeTempDir("no-templates");
+  kv::LineWriter body;
+  body.Create(opt.TemplateFolder + "body");
   kv::HandleCounter handles;
-  EXPECT_THROW(kv::WriteFooterAndGroups(body, kv::TemplateFolder() + "out.dxf", opt, handles),
+  EXPECT_THROW(kv::WriteFooterAndGroups(body, opt.TemplateFolder + "out.dxf", opt, handles),
                kv::RunStopped);
   body.Close();
-  kv::TemplateFolder() = saved;
 }
 
 // A run with groups whose header or footer template is missing stops, and
 // the drawing of an earlier run under the same name stays as it was.
 TEST(Assembly, MissingTemplateLeavesAnOlderDrawingUntouched) {
-  std::string saved = kv::TemplateFolder();
   for (std::string present : {"SHEAD.HED", "SFOOT.FOT", ""}) {
     std::string dir = kvtest::MakeTempDir("templates");
     kvtest::WriteBytes(dir + "in.sim", "A01,1,P1,1.0,2.0,3.0,\r\n");
@@ -267,7 +257,6 @@ TEST(Assembly, MissingTemplateLeavesAnOlderDrawingUntouched) {
       ASSERT_TRUE(kvtest::ReadBytes(kvtest::SourceDir() + "/templates/" + present, t));
       kvtest::WriteBytes(dir + present, t);
     }
-    kv::TemplateFolder() = dir;
     kv::ConvertRequest req;
     req.simaFile = dir + "in.sim";
     req.outputFile = dir + "out.dxf";
@@ -276,6 +265,7 @@ TEST(Assembly, MissingTemplateLeavesAnOlderDrawingUntouched) {
     req.groupLevel = 1;
     kv::HandleCounter handles;
     kv::ConversionOptions opt;
+    opt.TemplateFolder = dir;
     kv::PassHost host;
     kv::RunResult result = kv::RunConvert(req, handles, host, opt);
     EXPECT_EQ(result.kind, kv::RunResult::Kind::Stopped) << "only " << present;
@@ -283,7 +273,6 @@ TEST(Assembly, MissingTemplateLeavesAnOlderDrawingUntouched) {
     kvtest::ReadBytes(dir + "out.dxf", drawing);
     EXPECT_EQ(drawing, "older drawing") << "only " << present;
   }
-  kv::TemplateFolder() = saved;
 }
 
 }  // namespace

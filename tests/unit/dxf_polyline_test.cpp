@@ -13,7 +13,7 @@ using kv::PolylineForm;
 struct PolylineCase {
   const char* name;
   PolylineForm form;
-  int kind;
+  int kind;  // 1 closed parcel, 2 open line
   bool groups;
   std::string body;
   std::string groups2;
@@ -97,17 +97,13 @@ TEST_P(Polyline, WritesItsFormLineByLine) {
   d.options.ParcelLayer = "FUDE";
   d.options.GroupLevel1 = c.groups;
   kv::HeldPolyline held;
-  kv::OpenPolyline(d.target, held, c.form, c.kind, " 7-1 ");
+  kv::OpenPolyline(d.target, held, c.form, c.kind == 1, " 7-1 ");
   kv::WritePolylineVertex(d.target, held, c.form, 12, "10.25", "20.5", "1.5");
   kv::WriteBulge(held, 0.5L, false);
   kv::WritePolylineVertex(d.target, held, c.form, 999999, "", "-3", "0.0");
   kv::WriteBulge(held, -0.414213562373095L, true);
   // Nothing reaches the body before the close.
-  d.body.Close();
-  std::string early;
-  kvtest::ReadBytes(d.dir + "body", early);
-  EXPECT_EQ(early, "") << c.name;
-  d.body.Create(d.dir + "body", true);
+  EXPECT_EQ(d.body.Buffer(), "") << c.name;
   kv::ClosePolyline(d.target, held, c.form);
   EXPECT_FALSE(held.open);
   EXPECT_EQ(held.text.Buffer(), "");

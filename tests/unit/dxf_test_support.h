@@ -1,4 +1,4 @@
-// Helpers of the entity writer tests: a DrawTarget over three temporary files
+// Helpers of the entity writer tests: a DrawTarget over three sinks in memory
 // whose bytes can be read back, and DXF lines joined with CR LF.
 #pragma once
 #include <initializer_list>
@@ -37,28 +37,21 @@ inline std::string TestName(std::string_view description) {
   return n;
 }
 
-// The files one writer call fills. Set `options` before writing; Finish()
-// closes the files and reads them back.
+// The body and the two group record files one writer call fills, collected
+// in memory. Set `options` before writing; Finish() takes their bytes.
 struct CapturedDrawing {
-  std::string dir = MakeTempDir("dxf");
   kv::ConversionOptions options;
   kv::HandleCounter handles;
-  kv::LineWriter body, groups1, groups2;
+  kv::LineWriter body{kv::LineWriter::InMemory{}};
+  kv::LineWriter groups1{kv::LineWriter::InMemory{}};
+  kv::LineWriter groups2{kv::LineWriter::InMemory{}};
   kv::DrawTarget target{options, handles, body, groups1, groups2};
   std::string bodyText, groups1Text, groups2Text;
 
-  CapturedDrawing() {
-    body.Create(dir + "body");
-    groups1.Create(dir + "gr1");
-    groups2.Create(dir + "gr2");
-  }
   void Finish() {
-    body.Close();
-    groups1.Close();
-    groups2.Close();
-    ReadBytes(dir + "body", bodyText);
-    ReadBytes(dir + "gr1", groups1Text);
-    ReadBytes(dir + "gr2", groups2Text);
+    bodyText = body.Buffer();
+    groups1Text = groups1.Buffer();
+    groups2Text = groups2.Buffer();
   }
 };
 

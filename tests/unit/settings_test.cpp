@@ -479,7 +479,7 @@ TEST_F(GatherTest, FirstStartControlsGiveTheirOptions) {
   EXPECT_FALSE(o.ShowArea);
   EXPECT_TRUE(o.AreaUnitSuffix);
   EXPECT_TRUE(o.SurveyAxes);
-  EXPECT_EQ(o.UnitExponent, 1);
+  EXPECT_EQ(o.Units, kv::ConversionOptions::UnitChange::None);
   EXPECT_EQ(o.NameLayer, Sjis("筆界点名"));
   EXPECT_EQ(o.ZLayer, Sjis("Z値"));
   EXPECT_EQ(o.LotStyle, "Standard");
@@ -557,16 +557,20 @@ TEST_F(GatherTest, GapIsOneWhenNotAnInteger) {
   }
 }
 
-TEST_F(GatherTest, UnitExponentFromTheUnitPairs) {
+TEST_F(GatherTest, UnitChangeFromTheUnitPairs) {
+  using Units = kv::ConversionOptions::UnitChange;
   struct Case {
     bool inMm, outMm;
-    int exponent;
-  } cases[] = {{true, true, 1}, {true, false, -3}, {false, true, 3}, {false, false, 1}};
+    Units units;
+  } cases[] = {{true, true, Units::None},
+               {true, false, Units::MillimetresToMetres},
+               {false, true, Units::MetresToMillimetres},
+               {false, false, Units::None}};
   for (const Case& k : cases) {
     SetRadio(k.inMm ? c.rInmm : c.rInm, k.inMm ? c.rInm : c.rInmm, true);
     SetRadio(k.outMm ? c.rOutmm : c.rOutm, k.outMm ? c.rOutm : c.rOutmm, true);
     GatherOptions(c, o);
-    EXPECT_EQ(o.UnitExponent, k.exponent) << k.inMm << k.outMm;
+    EXPECT_EQ(o.Units, k.units) << k.inMm << k.outMm;
     EXPECT_EQ(o.InputUnitMm, k.inMm);
     EXPECT_EQ(o.DrawingUnitMm, k.outMm);
   }

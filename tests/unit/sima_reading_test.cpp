@@ -79,7 +79,7 @@ TEST(PointTable, GrowsWithUseAndKeepsEntriesAcrossRuns) {
   EXPECT_EQ(t.PagesInUse(), 0u);
   EXPECT_EQ(t.Find(5), nullptr);
   kv::SurveyPoint& p = t.At(999999);
-  p.status = 1;
+  p.status = kv::PointStatus::Defined;
   p.x = 12.5L;
   p.SetName(std::string(80, 'n'));
   p.SetZText("1234567890123456");
@@ -88,29 +88,31 @@ TEST(PointTable, GrowsWithUseAndKeepsEntriesAcrossRuns) {
   EXPECT_EQ(p.ZText(), "123456789012");
   t.ClearStatus();
   ASSERT_NE(t.Find(999999), nullptr);
-  EXPECT_EQ(t.Find(999999)->status, 0);
+  EXPECT_EQ(t.Find(999999)->status, kv::PointStatus::Undefined);
   EXPECT_EQ(t.Find(999999)->x, 12.5L);
   EXPECT_FALSE(kv::PointTable::InRange(0));
   EXPECT_FALSE(kv::PointTable::InRange(1000000));
 }
 
 TEST(Transform, AxesOriginsRotationUnits) {
+  using Units = kv::ConversionOptions::UnitChange;
+  constexpr Units Same = Units::None, MToMm = Units::MetresToMillimetres, MmToM = Units::MillimetresToMetres;
   struct Case {
     bool survey;
     double angle, inX, inY, outX, outY;
-    int unit;
+    Units unit;
     const char *x, *y, *wantX, *wantY;
   } cases[] = {
-      {true, 0, 0, 0, 0, 0, 1, "100.000", "200.000", "200.000", "100.000"},
-      {false, 0, 0, 0, 0, 0, 1, "100.000", "200.000", "100.000", "200.000"},
-      {true, 0, 100, 200, 10, 30, 1, "150.00", "260.00", "70.00", "80.00"},
-      {false, 30, 0, 0, 0, 0, 1, "10.000", "0.000", "8.660", "5.000"},
-      {true, 30, 0, 0, 0, 0, 1, "10.000", "0.000", "5.000", "8.660"},
-      {false, 0, 0, 0, 0, 0, 3, "1.234", "5000", "1234.000", "5000000"},
-      {false, 0, 0, 0, 0, 0, -3, "12345.6", "12.345", "12.3", ".012"},
-      {false, 0, 0, 0, 0, 0, 1, "0.25", "-0.5", ".25", "-0.5"},
-      {true, 90, 0, 0, 0, 0, 1, "10.000", "0.000", "10.000", ".000"},  // no "-.000"
-      {false, 0, 0, 0, 0, 0, 1, " 7.5 ", "   ", "7.5", ""},
+      {true, 0, 0, 0, 0, 0, Same, "100.000", "200.000", "200.000", "100.000"},
+      {false, 0, 0, 0, 0, 0, Same, "100.000", "200.000", "100.000", "200.000"},
+      {true, 0, 100, 200, 10, 30, Same, "150.00", "260.00", "70.00", "80.00"},
+      {false, 30, 0, 0, 0, 0, Same, "10.000", "0.000", "8.660", "5.000"},
+      {true, 30, 0, 0, 0, 0, Same, "10.000", "0.000", "5.000", "8.660"},
+      {false, 0, 0, 0, 0, 0, MToMm, "1.234", "5000", "1234.000", "5000000"},
+      {false, 0, 0, 0, 0, 0, MmToM, "12345.6", "12.345", "12.3", ".012"},
+      {false, 0, 0, 0, 0, 0, Same, "0.25", "-0.5", ".25", "-0.5"},
+      {true, 90, 0, 0, 0, 0, Same, "10.000", "0.000", "10.000", ".000"},  // no "-.000"
+      {false, 0, 0, 0, 0, 0, Same, " 7.5 ", "   ", "7.5", ""},
   };
   for (const Case& c : cases) {
     kv::ConversionOptions o;
@@ -120,7 +122,7 @@ TEST(Transform, AxesOriginsRotationUnits) {
     o.InOriginY = c.inY;
     o.OutOriginX = c.outX;
     o.OutOriginY = c.outY;
-    o.UnitExponent = c.unit;
+    o.Units = c.unit;
     std::string x, y;
     kv::TransformCoordinates(o, c.x, c.y, x, y);
     EXPECT_EQ(x, c.wantX) << c.x << " " << c.y;
