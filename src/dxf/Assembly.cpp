@@ -71,14 +71,7 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
 void AppendBody(const std::string& bodyPath, LineWriter& out) {
   // The body holds nothing but CR LF lines written by this program, so its
   // lines are copied unchanged by copying its bytes.
-  std::FILE* in = OpenFile(bodyPath, "rb");
-  if (!in) ThrowCannotOpen(bodyPath);
-  std::string block(1 << 20, '\0');
-  size_t n;
-  while ((n = std::fread(block.data(), 1, block.size(), in)) > 0) out.Raw(std::string_view(block.data(), n));
-  bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) ThrowCannotOpen(bodyPath);
+  out.AppendFile(bodyPath);
 }
 
 void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,

@@ -16,6 +16,11 @@ bool FileExists(const std::string& cp932Path);
 bool RemoveFile(const std::string& cp932Path);
 // Replaces `to` if it exists.
 bool RenameFile(const std::string& from, const std::string& to);
+// Appends the whole of the file `cp932From` to `to`: what `to` buffers is
+// written first, then the file's bytes in large blocks (or by the system's own
+// copy, which never brings them into the program), and `to` stands at its end.
+enum class AppendResult { Done, SourceFailed, TargetFailed };  // errno set on failure
+AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to);
 // The text of the last failed file call (errno), ASCII.
 std::string LastFileError();
 
