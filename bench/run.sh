@@ -3,11 +3,10 @@
 # heights, parcel lines, lot numbers) at group levels 0, 1 and 2, in 2D and 3D,
 # with the area table off and on, and runs the ezdxf R12 writer script
 # (bench/ezdxf_r12.py) on the same file in the same run. Prints one Markdown
-# table per file on stdout, progress on stderr.
+# table per file on stdout, progress on stderr; then one line for a file with
+# a single D00 line of 2 MB (1,000,000 keys), whose header is split in one pass.
 #   bench/run.sh [POINTS[:PARCELS] ...]
 # Default: 100000:25000 and 1000000 (its parcels: a tenth of the points).
-# Last, the wall time and peak memory of a file with one D00 line of 2 MB
-# (1,000,000 keys), whose header is split in one pass.
 # REPEAT=n (default 3) runs every measurement n times, round by round, and
 # keeps the best wall time, the best processor time (user and system: a check
 # on a busy machine) and the largest peak memory. Ratios and entities per
@@ -219,9 +218,20 @@ for spec in "${files[@]}"; do
 done
 
 # A D00 line of 1,000,000 keys (2 MB): its header is split in one pass.
-python3 -c "import sys; open(sys.argv[1], 'wb').write(b'A01,1,P1,0.0,0.0,0.0\r\nD00,1,' + b'k,' * 1000000 + b'1\r\nB01,1,P1\r\nD99\r\n')" \
+/usr/bin/python3 -c "import sys; open(sys.argv[1], 'wb').write(b'A01,1,P1,0.0,0.0,0.0\r\nD00,1,' + b'k,' * 1000000 + b'1\r\nB01,1,P1\r\nD99\r\n')" \
   "$work/long-d00.sim"
+: >"$work/none.ini"  # no settings: the defaults
 : >"$work/times"
-run_job long-d00 "$bin/src/kavrel" convert "$work/long-d00.sim" -o "$work/out.dxf" --settings "$work/off.ini" --group-level 0
-read -r _ wall peak_kb _ <"$work/times"
-awk -v w="$wall" -v k="$peak_kb" 'BEGIN { printf "\nOne D00 line of 2 MB (1,000,000 keys): wall %.2f s, peak %.0f MB\n", w, k / 1024 }'
+for ((round = 1; round <= repeat; ++round)); do
+  run_job long-d00 "$bin/src/kavrel" convert "$work/long-d00.sim" -o "$work/out.dxf" --settings "$work/none.ini" \
+    --group-level 0
+done
+echo
+awk -v repeat="$repeat" '
+  NR == 1 || $2 < wall { wall = $2 }
+  NR == 1 || $4 < cpu { cpu = $4 }
+  $3 > peak { peak = $3 }
+  END {
+    printf "One D00 line of 2 MB (1,000,000 keys), best of %d runs: wall %.2f s, CPU %.2f s, peak %.0f MB.\n",
+      repeat, wall, cpu, peak / 1024
+  }' "$work/times"

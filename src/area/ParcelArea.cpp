@@ -17,10 +17,7 @@ constexpr long double kPi = std::numbers::pi_v<long double>;
 
 // A coordinate or difference at its rounding, trimmed, and its value.
 long double RoundedCoordinate(int coordRounding, int decimals, long double value, std::string* text) {
-  std::string t = Trim(FormatCoordinate(coordRounding, decimals, value));
-  const long double v = TextValue(t);
-  if (text) *text = std::move(t);
-  return v;
+  return RoundCoordinate(coordRounding, decimals, value, text);
 }
 
 // A vertex of the ring with its coordinates in table axes, as rounded for the table.
@@ -111,7 +108,7 @@ AreaSection ComputeParcelArea(const Block& block, const std::string& key,
     s1 += p1;
     s2 += p2;
 
-    row.length = std::nearbyint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000) / 1000;
+    row.length = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000) / 1000;
     section.perimeter += row.length;
 
     const long double next = WholeSecondDegrees(DirectionAngle(v[q].tableX - x, v[q].tableY - y), &row.direction);

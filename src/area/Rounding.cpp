@@ -20,6 +20,46 @@ int ClampDecimals(int k) { return std::clamp(k, 0, 8); }
 
 std::string Fixed(long double value, int k) { return FormatFixed(value, 11 + k, k); }
 
+// The rounding steps below give a whole number t of 10^-k and write t / 10^k
+// with Fixed. For |t| < 10^17 that text is t's own digits with the point k
+// places from the right: t / 10^k lies within 2^-64 of its size from the
+// exact quotient, whose at most 17 digits are kept whole by the rounding to
+// 18 significant digits and then to k decimals. Such t are written directly;
+// any other (huge, or not finite) goes through Fixed.
+constexpr long double kDirectLimit = 1e17L;
+
+// t written as Fixed(t / 10^k, k) writes it, |t| < kDirectLimit, t whole.
+std::string DirectFixed(long double t, int k) {
+  const auto units = static_cast<int64_t>(t);
+  uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  char digits[32];
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  for (int placed = 0; magnitude != 0 || placed <= k; ++placed) {
+    if (placed == k && k > 0) *--first = '.';
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (units < 0) *--first = '-';
+  const size_t length = static_cast<size_t>(end - first);
+  const size_t width = static_cast<size_t>(11 + k);
+  std::string text;
+  text.reserve(std::max(width, length));
+  if (length < width) text.append(width - length, ' ');
+  text.append(first, length);
+  return text;
+}
+
+// Fixed(t / 10^k, k) for a whole t.
+std::string WholeUnits(long double t, int k) {
+  return std::fabs(t) < kDirectLimit ? DirectFixed(t, k) : Fixed(t / kPow10[k], k);
+}
+
+// rint rounds as nearbyint does (to nearest, ties to even, in the default
+// mode this program never leaves) without saving and restoring the
+// floating-point state on every call.
+long double TiesToEven(long double x) { return std::rint(x); }
+
 }  // namespace
 
 const std::vector<std::string_view>& CoordRoundingItems() {
@@ -40,22 +80,41 @@ int CoordinateDecimals(int coordRounding, int decimals) {
   return ClampDecimals(coordRounding == 0 ? decimals : coordRounding - 1);
 }
 
+namespace {
+
+// The whole number of 10^-k a coordinate is rounded to.
+long double CoordinateUnits(int k, long double value) {
+  const long double scaled = value * kPow10[k];
+  if (k == 8) return TiesToEven(scaled);  // ties to even, nothing added
+  return std::trunc(value >= 0 ? scaled + 0.5L : scaled - 0.5L);
+}
+
+}  // namespace
+
 std::string FormatCoordinate(int coordRounding, int decimals, long double value) {
   const int k = CoordinateDecimals(coordRounding, decimals);
-  const long double scaled = value * kPow10[k];
-  long double t;
-  if (k == 8)
-    t = std::nearbyint(scaled);  // ties to even, nothing added
-  else
-    t = std::trunc(value >= 0 ? scaled + 0.5L : scaled - 0.5L);
-  return Fixed(t / kPow10[k], k);
+  return WholeUnits(CoordinateUnits(k, value), k);
+}
+
+long double RoundCoordinate(int coordRounding, int decimals, long double value, std::string* text) {
+  const int k = CoordinateDecimals(coordRounding, decimals);
+  const long double t = CoordinateUnits(k, value);
+  if (!(std::fabs(t) < kDirectLimit)) {
+    std::string written = Trim(Fixed(t / kPow10[k], k));
+    const long double read = TextValue(written);
+    if (text) *text = std::move(written);
+    return read;
+  }
+  if (text) *text = Trim(DirectFixed(t, k));
+  // The text has at most 17 digits: reading it divides its whole number by
+  // 10^k, once, correctly rounded; a zero reads as +0.
+  return t == 0 ? 0.0L : static_cast<long double>(static_cast<int64_t>(t)) / kPow10[k];
 }
 
 std::string FormatCalculated(int k, long double value) {
   k = ClampDecimals(k);
-  const long double sign = value < 0 ? -1.0L : 1.0L;
-  const long double t = std::nearbyint(std::fabs(value) * kPow10[k]);
-  return Fixed(t * sign / kPow10[k], k);
+  const long double t = TiesToEven(std::fabs(value) * kPow10[k]);
+  return WholeUnits(value < 0 ? -t : t, k);
 }
 
 std::string FormatArea(int k, long double value) {
@@ -65,7 +124,31 @@ std::string FormatArea(int k, long double value) {
     t = k < 3 ? std::trunc(value * kPow10[k]) : std::trunc(value * kPow10[k] + 0.00001L);
   else
     t = std::trunc(value * kPow10[k] - 0.999999L);
-  return Fixed(t / kPow10[k], k);
+  return WholeUnits(t, k);
+}
+
+std::string FormatCoordinateReference(int coordRounding, int decimals, long double value) {
+  const int k = CoordinateDecimals(coordRounding, decimals);
+  const long double scaled = value * kPow10[k];
+  const long double t = k == 8 ? std::nearbyint(scaled) : std::trunc(value >= 0 ? scaled + 0.5L : scaled - 0.5L);
+  return FormatFixedReference(t / kPow10[k], 11 + k, k);
+}
+
+std::string FormatCalculatedReference(int k, long double value) {
+  k = ClampDecimals(k);
+  const long double sign = value < 0 ? -1.0L : 1.0L;
+  const long double t = std::nearbyint(std::fabs(value) * kPow10[k]);
+  return FormatFixedReference(t * sign / kPow10[k], 11 + k, k);
+}
+
+std::string FormatAreaReference(int k, long double value) {
+  k = ClampDecimals(k);
+  long double t;
+  if (value >= 0)
+    t = k < 3 ? std::trunc(value * kPow10[k]) : std::trunc(value * kPow10[k] + 0.00001L);
+  else
+    t = std::trunc(value * kPow10[k] - 0.999999L);
+  return FormatFixedReference(t / kPow10[k], 11 + k, k);
 }
 
 Dms DegreesToDms(long double degrees) {
@@ -78,7 +161,9 @@ Dms DegreesToDms(long double degrees) {
   r.seconds = (t - m) * 60;
   r.degrees = static_cast<int32_t>(d);
   r.minutes = static_cast<int32_t>(m);
-  if (FormatByPicture("00.000", r.seconds).compare(0, 2, "60") == 0) {
+  // Seconds below 59.999 never print as "60.000" (they are never negative):
+  // only the others need their picture.
+  if (!(r.seconds < 59.999L) && FormatByPicture("00.000", r.seconds).compare(0, 2, "60") == 0) {
     r.seconds = 0;
     if (++r.minutes == 60) {
       r.minutes = 0;
@@ -93,9 +178,10 @@ long double DmsToDegrees(int32_t d, int32_t m, long double s) {
   return d < 0 ? -r : r;
 }
 
-ShownAngle ShowAngle(long double degrees) {
-  const Dms dms = DegreesToDms(degrees);
-  ShownAngle shown{dms.degrees, dms.minutes, static_cast<int32_t>(std::nearbyint(dms.seconds))};
+namespace {
+
+ShownAngle ShowDms(const Dms& dms) {
+  ShownAngle shown{dms.degrees, dms.minutes, static_cast<int32_t>(TiesToEven(dms.seconds))};
   if (shown.seconds == 60) {
     shown.seconds = 0;
     if (++shown.minutes == 60) {
@@ -107,13 +193,17 @@ ShownAngle ShowAngle(long double degrees) {
   return shown;
 }
 
+}  // namespace
+
+ShownAngle ShowAngle(long double degrees) { return ShowDms(DegreesToDms(degrees)); }
+
 long double WholeSecondDegrees(long double radians, ShownAngle* shown) {
   if (radians < 0) radians += 2 * kPi;
   if (radians >= 2 * kPi) radians -= 2 * kPi;
   const long double degrees = radians * 180 / kPi;
-  if (shown) *shown = ShowAngle(degrees);
   const Dms dms = DegreesToDms(degrees);
-  return DmsToDegrees(dms.degrees, dms.minutes, std::nearbyint(dms.seconds));
+  if (shown) *shown = ShowDms(dms);
+  return DmsToDegrees(dms.degrees, dms.minutes, TiesToEven(dms.seconds));
 }
 
 int SignOf(long double value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }

@@ -25,6 +25,9 @@ int CoordinateDecimals(int coordRounding, int decimals);
 // halves away from zero for 0 to 7 decimals, to the even neighbour at 8.
 // Right-aligned in 11 + k bytes, untrimmed.
 std::string FormatCoordinate(int coordRounding, int decimals, long double value);
+// FormatCoordinate's text trimmed into `text` (when given), and the value that
+// text reads as (TextValue): what the table computes with next.
+long double RoundCoordinate(int coordRounding, int decimals, long double value, std::string* text);
 // A product, sum or area at k decimals, rounded on the magnitude with ties to
 // even and the sign restored. Right-aligned in 11 + k bytes, untrimmed.
 std::string FormatCalculated(int k, long double value);
@@ -32,6 +35,13 @@ std::string FormatCalculated(int k, long double value);
 // positive value gets an allowance of 0.00001 of the last digit, a negative one
 // goes to the next lower step unless within 0.000001 of one. 11 + k bytes.
 std::string FormatArea(int k, long double value);
+
+// The three formats the plain way, the rounded value divided back and written
+// by FormatFixedReference: the writers above must give the same bytes for
+// every value. Exposed for tests and benchmarks.
+std::string FormatCoordinateReference(int coordRounding, int decimals, long double value);
+std::string FormatCalculatedReference(int k, long double value);
+std::string FormatAreaReference(int k, long double value);
 
 // An angle in degrees split into sign, whole degrees and minutes, and seconds.
 // A bias of 1e-11 degree is added to the magnitude; seconds that would print

@@ -1,8 +1,5 @@
 #include "dxf/Assembly.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "dxf/Groups.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
@@ -70,15 +67,7 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
 void AppendBody(const std::string& bodyPath, LineWriter& out) {
   // The body holds nothing but CR LF lines written by this program, so its
   // lines are copied unchanged by copying its bytes.
-  // The body stays open only inside this function, whatever throws: Windows
-  // removes no file that is still open.
-  std::string block(1 << 20, '\0');
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(bodyPath, "rb"), &std::fclose);
-  if (!in) ThrowCannotOpen(bodyPath);
-  size_t n;
-  while ((n = std::fread(block.data(), 1, block.size(), in.get())) > 0)
-    out.Raw(std::string_view(block.data(), n));
-  if (std::ferror(in.get())) ThrowCannotOpen(bodyPath);
+  out.AppendFile(bodyPath);
 }
 
 void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/CodePage.h"
 #include "text/File.h"
@@ -94,6 +95,66 @@ bool SameFile(const std::string& a, const std::string& b) {
   if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (hasA || hasB) return false;
   return FullPath(pa) == FullPath(pb);
+}
+
+namespace {
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// write(2) until every byte is out.
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// read(2) and write(2) in blocks of 1 MB, from both descriptors' positions.
+AppendResult CopyByBlocks(int in, int out) {
+  constexpr size_t kBlock = 1 << 20;
+  const std::unique_ptr<char[]> block(new char[kBlock]);
+  for (;;) {
+    const ssize_t n = read(in, block.get(), kBlock);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return AppendResult::SourceFailed;
+    if (n == 0) return AppendResult::Done;
+    if (!WriteAll(out, block.get(), static_cast<size_t>(n))) return AppendResult::TargetFailed;
+  }
+}
+
+}  // namespace
+
+AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to) {
+  if (std::fflush(to) != 0) return AppendResult::TargetFailed;
+  std::string p;
+  if (!NativePath(cp932From, p)) return AppendResult::SourceFailed;
+  Descriptor in;
+  in.fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in.fd < 0) return AppendResult::SourceFailed;
+  const int out = fileno(to);
+  // The kernel copies between the files' pages. Where it cannot (an older
+  // kernel, a file system that refuses, an error on the way), plain reads and
+  // writes go on from where it stopped: both positions moved with the copy,
+  // and they tell which side failed.
+  AppendResult result = AppendResult::Done;
+  for (;;) {
+    const ssize_t n = copy_file_range(in.fd, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = CopyByBlocks(in.fd, out);
+    break;
+  }
+  if (result == AppendResult::Done && std::fseek(to, 0, SEEK_END) != 0) result = AppendResult::TargetFailed;
+  return result;
 }
 
 std::string LastFileError() { return errno ? strerror(errno) : ""; }

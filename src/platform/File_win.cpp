@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/CodePage.h"
 #include "text/File.h"
@@ -110,6 +111,50 @@ bool SameFile(const std::string& a, const std::string& b) {
   const std::wstring fa = FullPath(pa), fb = FullPath(pb);
   return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(), static_cast<int>(fb.size()),
                               TRUE) == CSTR_EQUAL;
+}
+
+AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to) {
+  if (std::fflush(to) != 0) return AppendResult::TargetFailed;
+  std::wstring p;
+  if (!NativePath(cp932From, p)) return AppendResult::SourceFailed;
+  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(to)));
+  if (out == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return AppendResult::TargetFailed;
+  }
+  constexpr DWORD kBlock = 4 << 20;
+  const std::unique_ptr<char[]> block(new char[kBlock]);
+  const HANDLE in = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (in == INVALID_HANDLE_VALUE) {
+    errno = ENOENT;
+    return AppendResult::SourceFailed;
+  }
+  // Large blocks straight between the system's handles; the stream is told
+  // where its file now ends.
+  AppendResult result = AppendResult::Done;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in, block.get(), kBlock, &got, nullptr)) {
+      errno = EIO;
+      result = AppendResult::SourceFailed;
+      break;
+    }
+    if (got == 0) break;
+    for (DWORD done = 0; done < got;) {
+      DWORD put = 0;
+      if (!WriteFile(out, block.get() + done, got - done, &put, nullptr) || put == 0) {
+        errno = ENOSPC;
+        result = AppendResult::TargetFailed;
+        break;
+      }
+      done += put;
+    }
+    if (result != AppendResult::Done) break;
+  }
+  CloseHandle(in);
+  if (result == AppendResult::Done && std::fseek(to, 0, SEEK_END) != 0) result = AppendResult::TargetFailed;
+  return result;
 }
 
 std::string LastFileError() { return errno ? strerror(errno) : ""; }

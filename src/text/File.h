@@ -25,6 +25,11 @@ bool IsReadOnlyFile(const std::string& cp932Path);
 // inode on Linux, volume and file index on Windows), so links and different
 // spellings count; otherwise by their full paths, normalised.
 bool SameFile(const std::string& a, const std::string& b);
+// Appends the whole of the file `cp932From` to `to`: what `to` buffers is
+// written first, then the file's bytes in large blocks (or by the system's own
+// copy, which never brings them into the program), and `to` stands at its end.
+enum class AppendResult { Done, SourceFailed, TargetFailed };  // errno set on failure
+AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to);
 // The text of the last failed file call (errno), ASCII.
 std::string LastFileError();
 

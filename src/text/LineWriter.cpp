@@ -1,11 +1,21 @@
 #include "text/LineWriter.h"
 
 #include <cerrno>
+#include <memory>
 
 #include "text/Errors.h"
 #include "text/File.h"
 
 namespace kv {
+
+namespace {
+
+// The writer keeps its own buffer and writes it out in large blocks: the
+// stream's buffer would only copy every byte once more (and cost an
+// allocation and a status call for each file opened).
+void Unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }
+
+}  // namespace
 
 LineWriter::~LineWriter() { CloseQuietly(); }
 
@@ -14,6 +24,7 @@ void LineWriter::Create(const std::string& cp932Path, bool append) {
   path_ = cp932Path;
   file_ = OpenFile(cp932Path, append ? "ab" : "wb");
   if (!file_) ThrowCannotCreate(cp932Path);
+  Unbuffered(file_);
   buf_.clear();
   buf_.reserve(kFlushAt + 4096);
 }
@@ -36,6 +47,7 @@ void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view t
     path_.clear();  // names no file of ours
     ThrowCannotCreate(tried);
   }
+  Unbuffered(file_);
 }
 
 void LineWriter::Spill() {
@@ -48,6 +60,28 @@ void LineWriter::Spill() {
 void LineWriter::WriteThrough(std::string_view bytes) {
   if (!file_) ThrowCannotWrite(path_);
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ThrowCannotWrite(path_);
+}
+
+void LineWriter::AppendFile(const std::string& cp932Path) {
+  if (memory_) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(cp932Path, "rb"), &std::fclose);
+    if (!in) ThrowCannotOpen(cp932Path);
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) buf_.append(block, n);
+    if (std::ferror(in.get())) ThrowCannotOpen(cp932Path);
+    return;
+  }
+  Spill();
+  if (!file_) ThrowCannotWrite(path_);
+  switch (AppendFileTo(cp932Path, file_)) {
+    case AppendResult::Done:
+      return;
+    case AppendResult::SourceFailed:
+      ThrowCannotOpen(cp932Path);
+    case AppendResult::TargetFailed:
+      ThrowCannotWrite(path_);
+  }
 }
 
 void LineWriter::Close() {

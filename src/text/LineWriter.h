@@ -46,6 +46,10 @@ class LineWriter {
     }
     buf_.append(bytes);
   }
+  // The whole of the file `cp932Path`, its bytes as they are, after what was
+  // written so far; copied file to file, never through the buffer. Stops the
+  // run when the file cannot be read (ThrowCannotOpen) or written.
+  void AppendFile(const std::string& cp932Path);
   // Writes out what is buffered and closes. Stops the run on failure.
   void Close();
   // Writes out what it can and closes without reporting (used while another

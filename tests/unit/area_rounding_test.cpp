@@ -3,12 +3,16 @@
 // cut-down areas, degrees-minutes-seconds with their carries, and the helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "area/nMen.h"
 #include "TestFiles.h"
 #include "text/Errors.h"
+#include "text/Fields.h"
 
 namespace {
 
@@ -101,6 +105,80 @@ TEST(AreaRounding, WidthIsElevenPlusDecimals) {
     EXPECT_EQ(kv::FormatCoordinate(k + 1, 0, 1).size(), 11u + k);
     EXPECT_EQ(kv::FormatCalculated(k, 1).find('.') == std::string::npos, k == 0);
   }
+}
+
+// The three formats write most values directly from the rounded whole number;
+// they must give the bytes of the plain way (the value divided back and
+// written by the printf-based reference), and a coordinate's value must be the
+// one its text reads as. Values: random over many magnitudes, halves at each
+// decimal, the area's allowances, the edge of the direct range (10^17 units),
+// each with neighbours a few units of the last place away; zeros, infinities,
+// NaN.
+TEST(AreaRounding, FormatsMatchTheirReferences) {
+  using limits = std::numeric_limits<long double>;
+  std::mt19937_64 rng(20261216u);
+  auto value = [&rng](int k) {
+    const long double sign = (rng() & 1) ? -1.0L : 1.0L;
+    const long double scale = std::pow(10.0L, k);
+    const long double whole = static_cast<long double>(rng() % (1ull << (1 + rng() % 50)));
+    long double v;
+    switch (rng() % 7) {
+      case 0:  // a coordinate
+        v = sign * static_cast<long double>(rng() >> 11) * 0x1p-53L * 200000;
+        break;
+      case 1:  // a half at k decimals
+        v = sign * (whole + 0.5L) / scale;
+        break;
+      case 2:  // at an allowance of the cut-down area
+        v = (sign * whole - ((rng() & 1) ? 0.00001L : -0.999999L)) / scale;
+        break;
+      case 3:  // a step at k decimals
+        v = sign * whole / scale;
+        break;
+      case 4:  // the edge of the direct writer's range
+        v = sign * 1e17L / scale;
+        break;
+      case 5: {  // any magnitude
+        const long double mantissa = static_cast<long double>(rng() | (1ull << 63)) * 0x1p-64L;
+        v = sign * std::ldexp(mantissa, static_cast<int>(rng() % 150) - 80);
+        break;
+      }
+      default: {
+        const long double specials[] = {0.0L, -0.0L, limits::infinity(), -limits::infinity(), limits::quiet_NaN(),
+                                        limits::denorm_min(), limits::max(), 0.5L, -0.5L};
+        return specials[rng() % std::size(specials)];
+      }
+    }
+    for (int step = static_cast<int>(rng() % 7) - 3; step != 0; step += step < 0 ? 1 : -1)
+      v = std::nextafter(v, step < 0 ? -limits::infinity() : limits::infinity());
+    return v;
+  };
+  int mismatches = 0;
+  auto check = [&mismatches](const std::string& fast, const std::string& reference, const char* what, int k,
+                             long double v) {
+    if (fast == reference || ++mismatches > 10) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Le", v);
+    ADD_FAILURE() << what << " " << k << " " << text << ": '" << fast << "', reference '" << reference << "'";
+  };
+  for (int i = 0; i < 60000; ++i) {
+    const int item = static_cast<int>(rng() % 10), own = static_cast<int>(rng() % 24) - 2;
+    long double v = value(kv::CoordinateDecimals(item, own));
+    const std::string coordinate = kv::FormatCoordinateReference(item, own, v);
+    check(kv::FormatCoordinate(item, own, v), coordinate, "coordinate", item, v);
+    std::string text;
+    const long double read = kv::RoundCoordinate(item, own, v, &text);
+    check(text, kv::Trim(coordinate), "coordinate text", item, v);
+    const long double expected = kv::TextValue(text);
+    if (!(read == expected && std::signbit(read) == std::signbit(expected)) && ++mismatches <= 10)
+      ADD_FAILURE() << "coordinate " << item << " '" << text << "' read as " << static_cast<double>(read);
+
+    const int k = static_cast<int>(rng() % 12) - 1;
+    v = value(std::clamp(k, 0, 8));
+    check(kv::FormatCalculated(k, v), kv::FormatCalculatedReference(k, v), "calculated", k, v);
+    check(kv::FormatArea(k, v), kv::FormatAreaReference(k, v), "area", k, v);
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 struct DmsCase {

@@ -112,7 +112,9 @@ TEST_P(Polyline, WritesItsFormLineByLine) {
   EXPECT_EQ(d.groups2Text, c.groups2) << c.name;
   EXPECT_EQ(d.groups1Text, "") << c.name;
   EXPECT_EQ(d.handles.started, c.groups) << c.name;
-  if (c.groups) EXPECT_EQ(d.handles.text, c.form == PolylineForm::Heights3D ? "1121" : "111E") << c.name;
+  if (c.groups) {
+    EXPECT_EQ(d.handles.text, c.form == PolylineForm::Heights3D ? "1121" : "111E") << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Polyline, ::testing::ValuesIn(kPolylineCases),
