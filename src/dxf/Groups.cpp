@@ -1,7 +1,8 @@
 #include "dxf/Groups.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <functional>
+#include <new>
 
 #include "text/Errors.h"
 #include "text/Fields.h"
@@ -65,10 +66,57 @@ bool IsGeneratedForm(std::string_view key) {
   return std::all_of(key.begin() + 2, key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A set of group name keys, exact and compact: the keys back to back in one
+// string, found through an open-addressing table of their offsets and lengths
+// (8 bytes a slot, at most three quarters full). A million names cost their
+// bytes and about 16 bytes each, not a hash node and a string apiece.
+class NameSet {
+ public:
+  // Adds `key` (never empty): true when it was not there before.
+  bool Insert(std::string_view key) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+    size_t i = Find(key);
+    if (slots_[i].offset != kEmpty) return false;
+    if (keys_.size() + key.size() > kEmpty) throw std::bad_alloc();  // offsets are 32-bit
+    const auto offset = static_cast<uint32_t>(keys_.size());
+    keys_.append(key);
+    slots_[i] = {offset, static_cast<uint32_t>(key.size())};
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    uint32_t offset = kEmpty;  // of the key in keys_
+    uint32_t length = 0;
+  };
+  std::string_view KeyOf(const Slot& s) const {
+    return std::string_view(keys_).substr(s.offset, s.length);
+  }
+  // The slot that holds `key`, or the empty slot where it would go.
+  size_t Find(std::string_view key) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].offset == kEmpty || KeyOf(slots_[i]) == key) return i;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.offset != kEmpty) slots_[Find(KeyOf(s))] = s;
+  }
+
+  std::string keys_;
+  std::vector<Slot> slots_;  // a power of two of them
+  size_t count_ = 0;
+};
+
 // The dictionary names given so far, and the number of their groups.
 struct GroupNames {
   uint32_t count = 0;
-  std::unordered_set<std::string> used;  // as NameKey gives them
+  NameSet used;  // as NameKey gives them
 };
 
 // The dictionary name of the next group in dictionary order (groups count
@@ -80,8 +128,8 @@ std::string UniqueName(GroupNames& names, std::string_view name) {
   const std::string generated = GeneratedName(number);
   const std::string key = NameKey(name);
   const bool usable = !key.empty() && (!IsGeneratedForm(key) || key == generated);
-  if (usable && names.used.insert(key).second) return std::string(name);
-  names.used.insert(generated);
+  if (usable && names.used.Insert(key)) return std::string(name);
+  names.used.Insert(generated);
   return generated;
 }
 

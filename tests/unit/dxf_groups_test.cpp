@@ -214,6 +214,29 @@ TEST(Groups, DictionaryNamesAreUnique) {
   EXPECT_EQ(r.Run(gr1, gr2), want);
 }
 
+// The names stay unique over many groups, as the set of names given grows:
+// 150 names, the same again in small letters, a generated form of a group's
+// own number and one of a later number, and a first name once more.
+TEST(Groups, DictionaryNamesStayUniqueOverManyGroups) {
+  Lines gr1, want;
+  auto add = [&](const std::string& name, const std::string& given) {
+    gr1.push_back("0," + std::to_string(0x2000 + gr1.size()) + ",1," + name);
+    want.push_back(given);
+  };
+  for (int i = 0; i < 150; ++i) add("N" + std::to_string(i), "N" + std::to_string(i));
+  for (int i = 0; i < 150; ++i) add("n" + std::to_string(i), "*A" + std::to_string(151 + i));
+  add("*a301", "*a301");
+  add("*A999", "*A302");
+  add("N7", "*A303");
+  add("", "*A304");
+  FooterRun r;
+  Lines out = r.Run(gr1, {});
+  Lines names;
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i] == "  3" && out[i + 1] != "ACAD_GROUP") names.push_back(out[i + 1]);
+  EXPECT_EQ(names, want);
+}
+
 TEST(Groups, NoParcelGroupsWithoutParcelLines) {
   FooterRun r;
   r.opt.DrawParcelLines = false;
