@@ -7,7 +7,7 @@
 #include "KavrelVersion.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "text/Errors.h"
 
 namespace {

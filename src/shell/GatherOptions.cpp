@@ -1,6 +1,8 @@
 #include "shell/GatherOptions.h"
 
+#include "shell/Settings.h"
 #include "shell/SettingsTable.h"
+#include "text/Errors.h"
 #include "text/Fields.h"
 
 namespace kv {
@@ -28,9 +30,7 @@ void GatherOptions(const ControlValues& c, ConversionOptions& o) {
   // The controls the settings file does not keep.
   o.GroupLevel1 = c.cDXFext1;
   o.GroupLevel2 = c.cDXFext2;
-  using UnitChange = ConversionOptions::UnitChange;
-  if (c.rInmm == c.rOutmm) o.Units = UnitChange::None;
-  else o.Units = c.rInmm ? UnitChange::MillimetresToMetres : UnitChange::MetresToMillimetres;
+  o.Units = UnitChangeOf(c.rInmm, c.rOutmm);
   o.InputUnitMm = c.rInmm;
   o.DrawingUnitMm = c.rOutmm;
   o.SurveyAxes = c.rSokuKei;
@@ -53,6 +53,31 @@ void GatherOptions(const ControlValues& c, ConversionOptions& o) {
         break;  // feed no option
     }
   }
+}
+
+ConversionOptions::UnitChange UnitChangeOf(bool inputMm, bool drawingMm) {
+  using UnitChange = ConversionOptions::UnitChange;
+  if (inputMm == drawingMm) return UnitChange::None;
+  return inputMm ? UnitChange::MillimetresToMetres : UnitChange::MetresToMillimetres;
+}
+
+GatheredOptions GatherRunOptions(const ControlValues& c, ConversionOptions base) {
+  GatheredOptions g;
+  g.options = std::move(base);
+  g.lines2D = c.c2D;
+  try {
+    GatherOptions(c, g.options);
+  } catch (const RunStopped& e) {
+    g.stop = e.what();
+  }
+  return g;
+}
+
+GatheredOptions OptionsFromSettings(const IniText& ini, std::string& handleSeed, ConversionOptions base) {
+  ControlValues c = DesignTimeControls();
+  FillRoundingCombos(c);
+  LoadSettings(ini, c, handleSeed);
+  return GatherRunOptions(c, std::move(base));
 }
 
 }  // namespace kv

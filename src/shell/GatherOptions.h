@@ -1,8 +1,11 @@
-// Option gathering of the run: the window's control values turned into the
-// run's ConversionOptions, the kept settings by the rules of their table.
+// Option gathering of the run: the window's control values, or the settings
+// file alone, turned into the run's ConversionOptions by the rules of their table.
 #pragma once
+#include <string>
+
 #include "options/ConversionOptions.h"
 #include "shell/ControlValues.h"
+#include "shell/IniFile.h"
 
 namespace kv {
 
@@ -15,5 +18,25 @@ namespace kv {
 // fields before it are already filled. The 2D flag is the caller's to take
 // from c.c2D.
 void GatherOptions(const ControlValues& c, ConversionOptions& o);
+
+// The unit change of a SIMA file in millimetres or metres drawn in either.
+ConversionOptions::UnitChange UnitChangeOf(bool inputMm, bool drawingMm);
+
+// The options of one run as gathered, and what stopped the gathering: a field
+// that is no number stops the run only once its lists exist (RunConversion).
+struct GatheredOptions {
+  ConversionOptions options;  // filled up to the field that stopped
+  std::string stop;           // that field's message; empty: none stopped
+  bool lines2D = true;        // the polylines drawn in 2D (c.c2D)
+};
+
+// GatherOptions over `base` (its OutputName, TemplateFolder and SimaEncoding
+// are kept), with a stopping field kept in `stop` instead of thrown.
+GatheredOptions GatherRunOptions(const ControlValues& c, ConversionOptions base);
+
+// The options as the window would gather them at start with the settings file
+// `ini` loaded: the settings over the controls' design-time values. The handle
+// seed goes to `handleSeed`.
+GatheredOptions OptionsFromSettings(const IniText& ini, std::string& handleSeed, ConversionOptions base);
 
 }  // namespace kv

@@ -5,7 +5,6 @@
 #include "area/nMen.h"
 #include "dxf/Assembly.h"
 #include "platform/Shell.h"
-#include "shell/GatherOptions.h"
 #include "text/Errors.h"
 #include "text/File.h"
 #include "text/LineReader.h"
@@ -83,23 +82,28 @@ std::string TimeStampName() {
   return buf;
 }
 
-static RunResult RunSteps(ControlValues& c, const std::string& settingsFolder,
-                          const std::string& settingsFile, ConversionOptions& opt,
-                          HandleCounter& handles, PassHost& host) {
+static RunResult RunSteps(ConversionOptions& opt, const std::string& stop, bool lines2D,
+                          const RunPaths& paths, HandleCounter& handles, PassHost& host) {
   RunResult result;
-  if (!CheckRunnable(c, result)) return result;
+  if (paths.sima.empty()) {
+    result.message = std::string(lit::kNoSimaName);
+    return result;
+  }
+  if (paths.output.empty()) {
+    result.message = std::string(lit::kNoOutputName);
+    return result;
+  }
   if (opt.TemplateFolder.empty()) opt.TemplateFolder = FindTemplateFolder(ExecutableFolder(), FileExists);
-  if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
-  opt.OutputName = c.outName;
+  opt.OutputName = paths.output;
   result.outputName = opt.OutputName;
-  if (!CheckFiles(c.outName, c.eSimaName, settingsFile, result)) return result;
+  if (!CheckFiles(paths.output, paths.sima, paths.settingsFile, result)) return result;
 
   LineReader sima;
   DiagnosticLists lists;
   bool written = false;
   try {
     try {
-      GatherOptions(c, opt);
+      if (!stop.empty()) throw RunStopped(stop);
       // The handle seed is read at the first run with handles, before any
       // SIMA line: a seed that is not hexadecimal stops the run as a field does.
       if (opt.GroupLevel1) StartHandles(handles, HighestTemplateHandle(opt.TemplateFolder));
@@ -122,9 +126,9 @@ static RunResult RunSteps(ControlValues& c, const std::string& settingsFolder,
     // The SIMA file is opened before any file is created: one that cannot
     // be read leaves none.
     try {
-      if (!sima.Open(c.eSimaName, SimaEncoding(opt))) {
+      if (!sima.Open(paths.sima, SimaEncoding(opt))) {
         result.kind = RunResult::Kind::PassFailed;
-        result.message = CannotOpenText(c.eSimaName);
+        result.message = CannotOpenText(paths.sima);
       }
     } catch (const RunStopped& e) {
       result.kind = RunResult::Kind::PassFailed;
@@ -136,8 +140,7 @@ static RunResult RunSteps(ControlValues& c, const std::string& settingsFolder,
       return result;
     }
     lists.Create(opt.OutputName);
-    bool lines2D = c.c2D;
-    std::string simaName = c.eSimaName;
+    std::string simaName = paths.sima;
     ConversionPass(sima, simaName, opt.OutputName, lines2D, opt, handles, lists, host, written);
     result.errorCount = lists.errorCount;
     result.warningCount = lists.warningCount;
@@ -160,13 +163,30 @@ static RunResult RunSteps(ControlValues& c, const std::string& settingsFolder,
   return result;
 }
 
+RunResult RunConversion(GatheredOptions gathered, const RunPaths& paths, HandleCounter& handles,
+                        PassHost& host) {
+  RunResult result;
+  try {
+    result = RunSteps(gathered.options, gathered.stop, gathered.lines2D, paths, handles, host);
+  } catch (...) {
+    result = StoppedRun();
+  }
+  result.options = std::move(gathered.options);
+  return result;
+}
+
 RunResult RunProper(ControlValues& c, const std::string& settingsFolder, const std::string& settingsFile,
                     ConversionOptions& opt, HandleCounter& handles, PassHost& host) {
+  RunResult result;
   try {
-    return RunSteps(c, settingsFolder, settingsFile, opt, handles, host);
+    if (!CheckRunnable(c, result)) return result;
+    if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
+    result = RunConversion(GatherRunOptions(c, opt), {c.eSimaName, c.outName, settingsFile}, handles, host);
   } catch (...) {
     return StoppedRun();
   }
+  opt = std::move(result.options);  // no allocation: a drawing written stays the result
+  return result;
 }
 
 RunResult StoppedRun() {

@@ -1,5 +1,5 @@
-// One conversion run as the run button and the command line drive it: the
-// output name, the diagnostic lists, the options and the pass, with its outcome.
+// One conversion run, the one entry of the run button and the command line:
+// options and paths in, the checks, the lists and the pass, its outcome out.
 #pragma once
 #include <functional>
 #include <string>
@@ -7,6 +7,7 @@
 #include "dxf/DxfLines.h"
 #include "options/ConversionOptions.h"
 #include "shell/ControlValues.h"
+#include "shell/GatherOptions.h"
 #include "sima/Pass.h"
 
 namespace kv {
@@ -24,6 +25,15 @@ struct RunResult {
   std::string message;  // code page 932, for the user
   std::string outputName;
   int64_t errorCount = 0, warningCount = 0;
+  ConversionOptions options;  // the options the run used (OutputName and
+                              // TemplateFolder as it set them)
+};
+
+// The files of one run.
+struct RunPaths {
+  std::string sima;          // the SIMA file
+  std::string output;        // the drawing; the lists and the area table beside it
+  std::string settingsFile;  // never to be overwritten by an output; empty: none
 };
 
 // Steps of the run that come before the settings are saved: a run without a
@@ -38,15 +48,24 @@ bool CheckRunnable(const ControlValues& c, RunResult& result);
 bool CheckFiles(const std::string& outName, const std::string& simaName, const std::string& settingsFile,
                 RunResult& result);
 
-// The run proper, after the settings were saved: chooses the output name (a
-// generated "yymmddhhnnss.dxf" in `settingsFolder` is written back into
-// c.outName), checks the files (CheckFiles, against `settingsFile`), opens
-// the SIMA file (one that cannot be opened fails the run before any file is
-// created, its message naming it and the system's reason), creates the
-// lists, gathers the options into `opt` and runs the pass. The lists are
-// closed at the end, also when the run stops. Nothing leaves it: memory that
-// runs out, or any other exception, stops the run with its message (a
-// drawing already renamed into place stays written).
+// The run of both programs: finds the template folder when the options name
+// none, checks the files (CheckFiles), stops at a field that stopped the
+// gathering (the lists created first) or at a handle seed that is not
+// hexadecimal, refuses a shown area without its roundings, opens the SIMA file
+// (one that cannot be opened fails the run before any file is created, its
+// message naming it and the system's reason), creates the lists and runs the
+// pass. The lists are closed at the end, also when the run stops. Nothing
+// leaves it: memory that runs out, or any other exception, stops the run with
+// its message (a drawing already renamed into place stays written).
+RunResult RunConversion(GatheredOptions gathered, const RunPaths& paths, HandleCounter& handles,
+                        PassHost& host);
+
+// The window's run, after the settings were saved: a run that CheckRunnable
+// refuses does nothing; the output name is c.outName, or a generated
+// "yymmddhhnnss.dxf" in `settingsFolder` written back into c.outName; the
+// options are gathered from the controls over `opt` and the run is
+// RunConversion's. `opt` becomes the options used, moved out of the result
+// (whose `options` are then left empty: the move cannot fail).
 RunResult RunProper(ControlValues& c, const std::string& settingsFolder, const std::string& settingsFile,
                     ConversionOptions& opt, HandleCounter& handles, PassHost& host);
 

@@ -41,7 +41,7 @@
 #include "FuzzSupport.h"
 #include "platform/CodePage.h"
 #include "platform/Shell.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "shell/IniFile.h"
 #include "shell/Settings.h"
 #include "text/Literals.h"

@@ -8,7 +8,7 @@
 #include "TestFiles.h"
 #include "dxf/Assembly.h"
 #include "dxf/Groups.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "text/Errors.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "TestFiles.h"
 #include "platform/CodePage.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "DrawingCheck.h"
 #include "TestFiles.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "text/Literals.h"
 
 // While armed, the chosen allocation of this program throws std::bad_alloc

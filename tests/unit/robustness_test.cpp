@@ -8,7 +8,7 @@
 #include <random>
 
 #include "TestFiles.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace {
 

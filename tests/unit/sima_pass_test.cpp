@@ -8,7 +8,7 @@
 
 #include "DrawingCheck.h"
 #include "TestFiles.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The "kavrel convert" command: its arguments, and one run driven from them
-// through the same settings, option gathering and run as the window uses.
+// The "kavrel convert" command: its arguments, and one run driven from them:
+// the settings file's options with the flags over them, run as the window runs.
 #pragma once
 #include <string>
 #include <vector>
@@ -27,9 +27,12 @@ enum class ParseOutcome { Convert, Help, Version, UsageError };
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertRequest& req,
                               std::string& error);
 
-// Loads the settings, applies the request over them and runs. The settings
-// file is read, never written; one named by the request that cannot be read
-// refuses the run (FilesRefused). Nothing leaves it (see RunProper).
+// Loads the settings into options (OptionsFromSettings, over `opt`: its
+// TemplateFolder is kept), applies the request's flags to them and runs
+// (RunConversion); `opt` becomes the options used, moved out of the result
+// (whose `options` are then left empty: the move cannot fail). The settings file is read,
+// never written; one named by the request that cannot be read refuses the run
+// (FilesRefused). Nothing leaves it.
 RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
                      ConversionOptions& opt);
 

@@ -1,4 +1,4 @@
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "platform/Shell.h"
 #include "shell/Settings.h"
@@ -91,10 +91,23 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
   return ParseOutcome::Convert;
 }
 
+// The flags given over the options of the settings.
+static void ApplyFlags(const ConvertRequest& req, GatheredOptions& g) {
+  ConversionOptions& o = g.options;
+  if (req.groupLevel >= 0) {
+    o.GroupLevel1 = req.groupLevel >= 1;
+    o.GroupLevel2 = req.groupLevel == 2;
+  }
+  if (req.axes >= 0) o.SurveyAxes = req.axes == 1;
+  if (req.inputMm >= 0) o.InputUnitMm = req.inputMm == 1;
+  if (req.drawingMm >= 0) o.DrawingUnitMm = req.drawingMm == 1;
+  o.Units = UnitChangeOf(o.InputUnitMm, o.DrawingUnitMm);
+  if (req.lines2D >= 0) g.lines2D = req.lines2D == 1;
+  o.SimaEncoding = req.encoding;
+}
+
 static RunResult ConvertSteps(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
                               ConversionOptions& opt) {
-  ControlValues c = DesignTimeControls();
-  FillRoundingCombos(c);
   std::string folder = SettingsFolder();
   std::string settings = req.settingsFile.empty() ? SettingsFilePath(folder) : req.settingsFile;
   // The per-user file may be missing (the defaults); a file named by
@@ -109,23 +122,13 @@ static RunResult ConvertSteps(const ConvertRequest& req, HandleCounter& handles,
     return refused;
   }
   std::string seed;
-  LoadSettings(ini, c, seed);
+  GatheredOptions gathered = OptionsFromSettings(ini, seed, opt);
   handles.seed = seed;
-
-  c.eSimaName = req.simaFile;
-  if (req.groupLevel >= 0) {
-    c.cDXFext1 = req.groupLevel >= 1;
-    c.cDXFext2 = req.groupLevel == 2;
-  }
-  // Check the chosen button of each pair, as a click in the window would.
-  if (req.axes >= 0) req.axes ? SetRadio(c.rSokuKei, c.rSuuKei, true) : SetRadio(c.rSuuKei, c.rSokuKei, true);
-  if (req.inputMm >= 0) req.inputMm ? SetRadio(c.rInmm, c.rInm, true) : SetRadio(c.rInm, c.rInmm, true);
-  if (req.drawingMm >= 0) req.drawingMm ? SetRadio(c.rOutmm, c.rOutm, true) : SetRadio(c.rOutm, c.rOutmm, true);
-  if (req.lines2D >= 0) c.c2D = req.lines2D == 1;
-  c.cOut = true;
-  c.outName = req.outputFile.empty() ? ChangeExtension(req.simaFile, ".dxf") : req.outputFile;
-  opt.SimaEncoding = req.encoding;  // no control of the window: gathering leaves it
-  return RunProper(c, folder, settings, opt, handles, host);
+  ApplyFlags(req, gathered);
+  std::string output = req.outputFile.empty() ? ChangeExtension(req.simaFile, ".dxf") : req.outputFile;
+  RunResult result = RunConversion(std::move(gathered), {req.simaFile, output, settings}, handles, host);
+  opt = std::move(result.options);  // no allocation: a drawing written stays the result
+  return result;
 }
 
 RunResult RunConvert(const ConvertRequest& req, HandleCounter& handles, PassHost& host,
