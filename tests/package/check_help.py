@@ -66,14 +66,10 @@ for g, p in group_pages.items():
 check(len({p for p in group_pages.values() if p}) == len([p for p in group_pages.values() if p]),
       f"control groups share pages: {group_pages}")
 
-# The codes the conversion reports, from the sources.
-codes = set()
-for path in glob.glob(os.path.join(root, "src", "**", "*.cpp"), recursive=True):
-    src = open(path, encoding="utf-8").read()
-    consts = dict(re.findall(r"constexpr int (\w+) = (\d{4});", src))
-    for arg in re.findall(r"Report(?:Error|Warning)\(\s*\w+,\s*(\w+)", src):
-        codes.add(consts.get(arg, arg))
-codes = {c for c in codes if c.isdigit()}
+# The codes the conversion reports: the one enumeration of the list codes.
+header = open(os.path.join(root, "src", "sima", "Diagnostics.h"), encoding="utf-8").read()
+table = re.search(r"enum class Diagnostic\b[^{]*\{(.*?)\};", header, re.S)
+codes = set(re.findall(r"\b\w+ = (\d{4}),", table.group(1))) if table else set()
 check(len(codes) >= 10, f"too few codes found in the sources: {sorted(codes)}")
 code_pages = {}
 for code in sorted(codes):
