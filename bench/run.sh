@@ -25,8 +25,8 @@ fail() {
   echo "bench/run.sh: $*" >&2
   exit 1
 }
-for spec in "${files[@]}"; do
-  [[ "$spec" =~ ^[0-9]+(:[0-9]+)?$ ]] || fail "bad file size '$spec' (POINTS or POINTS:PARCELS)"
+for size in "${files[@]}"; do
+  [[ "$size" =~ ^[0-9]+(:[0-9]+)?$ ]] || fail "bad file size '$size' (POINTS or POINTS:PARCELS)"
 done
 [[ "$repeat" =~ ^[1-9][0-9]*$ ]] || fail "bad REPEAT '$repeat'"
 
@@ -131,10 +131,10 @@ check_kavrel() {
   echo "$name $entities $(stat -c %s "$work/out.dxf")" >>"$work/counts"
 }
 
-for spec in "${files[@]}"; do
-  points=${spec%%:*}
+for size in "${files[@]}"; do
+  points=${size%%:*}
   gen=("$points" "$work/big.sim")
-  [[ "$spec" == *:* ]] && gen+=("${spec#*:}")
+  [[ "$size" == *:* ]] && gen+=("${size#*:}")
   sima="$work/big.sim"
   "$bin/bench/gen_sima" "${gen[@]}" 2>"$work/gen" || fail "gen_sima ${gen[*]} failed"
   read -r _ _ blocks _ <"$work/gen"
