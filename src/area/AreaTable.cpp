@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 #include "area/nMen.h"
@@ -203,19 +204,132 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
 void AreaTableWriter::Create(const std::string& path) {
   file_.Create(path);
   widths_ = AreaColumnWidths{};
+  nameWidth_ = widths_.NameWidth;
 }
 
-void AreaTableWriter::WidenNameWidth(int bytes) { widths_.NameWidth = std::max(widths_.NameWidth, bytes); }
+void AreaTableWriter::WidenNameWidth(int bytes) { nameWidth_ = std::max(nameWidth_, bytes); }
 
 std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& key,
-                                         const ConversionOptions& options, const PointLookup& lookup) {
-  const AreaSection section = ComputeParcelArea(block, key, options, lookup);
-  WidenAreaColumns(widths_, section);
-  for (const std::string& line : AreaSectionLines(section, widths_)) file_.Line(line);
-
-  std::string areaText = section.machineArea;
+                                         const ConversionOptions& options, const PointLookup& lookup,
+                                         int64_t line) {
+  Job job{key, TakeParcelInput(block, lookup), &options, nameWidth_, line};
+  std::string areaText = ComputeParcelArea(job.input, key, options, AreaDetail::AreaOnly).machineArea;
   if (options.AreaUnitSuffix) areaText.append(lit::kAreaSquareMetre);
+  if (threadless_) {
+    WriteSection(job);
+    return areaText;
+  }
+  pendingPoints_ += job.input.ring.size() + job.input.arcEnds.size();
+  pending_.push_back(std::move(job));
+  if (pendingPoints_ >= kBatchPoints) HandOver();
   return areaText;
 }
+
+void AreaTableWriter::WriteSection(const Job& job) {
+  const AreaSection section = ComputeParcelArea(job.input, job.key, *job.options, AreaDetail::Full);
+  widths_.NameWidth = std::max(widths_.NameWidth, job.nameWidth);
+  WidenAreaColumns(widths_, section);
+  for (const std::string& line : AreaSectionLines(section, widths_)) file_.Line(line);
+}
+
+AreaTableWriter::Outcome AreaTableWriter::WriteSections(std::vector<Job>& jobs, bool failedBefore) {
+  Outcome outcome;
+  if (!failedBefore) {
+    for (const Job& job : jobs) {
+      try {
+        WriteSection(job);
+      } catch (...) {
+        outcome = {std::current_exception(), job.line};
+        break;
+      }
+    }
+  }
+  jobs.clear();
+  return outcome;
+}
+
+void AreaTableWriter::Keep(const Outcome& outcome) {
+  if (outcome.failure && !failure_) {
+    failure_ = outcome.failure;
+    failedLine_ = outcome.line;
+  }
+}
+
+void AreaTableWriter::HandOver() {
+  if (!worker_.joinable()) {
+    try {
+      worker_ = std::thread(&AreaTableWriter::Work, this);
+    } catch (const std::system_error&) {
+      // No thread to be had: the sections are written as they come.
+      threadless_ = true;
+      Keep(WriteSections(pending_, static_cast<bool>(failure_)));
+      pendingPoints_ = 0;
+      if (failure_) std::rethrow_exception(failure_);
+      return;
+    }
+  }
+  {
+    std::unique_lock lock(mutex_);
+    taken_.wait(lock, [&] { return handed_.empty(); });
+    if (failure_) std::rethrow_exception(failure_);
+    handed_.swap(pending_);  // pending_ takes the emptied vector back
+  }
+  pendingPoints_ = 0;
+  handedOver_.notify_one();
+}
+
+// The worker: takes the batches handed over, one at a time, and writes their
+// sections in order. After a failure it drops the rest; the run stops with it.
+void AreaTableWriter::Work() {
+  std::vector<Job> batch;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    handedOver_.wait(lock, [&] { return stopping_ || !handed_.empty(); });
+    if (stopping_) return;
+    batch.swap(handed_);
+    working_ = true;
+    const bool failedBefore = static_cast<bool>(failure_);
+    lock.unlock();
+    taken_.notify_all();
+    const Outcome outcome = WriteSections(batch, failedBefore);
+    lock.lock();
+    Keep(outcome);
+    working_ = false;
+    taken_.notify_all();
+  }
+}
+
+void AreaTableWriter::Settle() {
+  if (worker_.joinable()) {
+    std::unique_lock lock(mutex_);
+    taken_.wait(lock, [&] { return handed_.empty() && !working_; });
+  }
+  // The worker is idle: what was not handed over yet is written here.
+  Keep(WriteSections(pending_, static_cast<bool>(failure_)));
+  pendingPoints_ = 0;
+}
+
+void AreaTableWriter::Wait() {
+  Settle();
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void AreaTableWriter::StopWorker() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  handedOver_.notify_one();
+  worker_.join();
+}
+
+void AreaTableWriter::Close() {
+  Wait();
+  StopWorker();
+  file_.Close();
+}
+
+AreaTableWriter::~AreaTableWriter() { StopWorker(); }
 
 }  // namespace kv

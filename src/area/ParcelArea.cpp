@@ -22,7 +22,6 @@ long double RoundedCoordinate(int coordRounding, int decimals, long double value
 
 // A vertex of the ring with its coordinates in table axes, as rounded for the table.
 struct TableVertex {
-  int32_t number = 0;
   long double tableX = 0, tableY = 0;
 };
 
@@ -62,52 +61,74 @@ void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
   block.arcs.push_back({from, to, radius, halfChord, angle});
 }
 
+ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup) {
+  ParcelInput input;
+  // The ring is closed by a copy of the first vertex unless the last repeats it.
+  const std::vector<BlockVertex>& vertices = block.vertices;
+  const bool closing = !vertices.empty() && vertices.back().number != vertices.front().number;
+  input.ring.reserve(vertices.size() + (closing ? 1 : 0));
+  for (const BlockVertex& b : vertices) input.ring.push_back(lookup(b.number));
+  if (closing) input.ring.push_back(lookup(vertices.front().number));
+  input.arcs = block.arcs;
+  input.arcEnds.reserve(2 * block.arcs.size());
+  for (const BlockArc& arc : block.arcs) {
+    input.arcEnds.push_back(lookup(arc.from));
+    input.arcEnds.push_back(lookup(arc.to));
+  }
+  return input;
+}
+
 AreaSection ComputeParcelArea(const Block& block, const std::string& key,
                               const ConversionOptions& options, const PointLookup& lookup) {
+  return ComputeParcelArea(TakeParcelInput(block, lookup), key, options, AreaDetail::Full);
+}
+
+AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
+                              const ConversionOptions& options, AreaDetail detail) {
   const int coordRounding = options.CoordRounding;
   const int calc = options.CalcRounding;
+  const bool full = detail == AreaDetail::Full;
   AreaSection section;
   section.key = key;
 
-  // The ring is closed by a copy of the first vertex unless the last repeats it.
-  std::vector<TableVertex> v;
-  v.reserve(block.vertices.size() + 1);
-  for (const BlockVertex& b : block.vertices) v.push_back({b.number});
-  if (!v.empty() && v.back().number != v.front().number) v.push_back(v.front());
-  const size_t n = v.size();
-
-  // Coordinates taken again from the point table, rounded for the table.
-  std::vector<AreaPoint> points(n);
+  // Coordinates in table axes, rounded for the table: the texts and the
+  // values read back from them.
+  const std::vector<AreaPoint>& points = input.ring;
+  const size_t n = points.size();
+  std::vector<TableVertex> v(n);
   std::vector<TablePoint> table(n);
-  std::vector<std::string> xText(n), yText(n);
+  std::vector<std::string> xText(full ? n : 0), yText(full ? n : 0);
   for (size_t i = 0; i < n; ++i) {
-    points[i] = lookup(v[i].number);
     table[i] = ToTable(points[i], options);
-    v[i].tableX = RoundedCoordinate(coordRounding, table[i].decimalsX, table[i].x, &xText[i]);
-    v[i].tableY = RoundedCoordinate(coordRounding, table[i].decimalsY, table[i].y, &yText[i]);
+    v[i].tableX = RoundedCoordinate(coordRounding, table[i].decimalsX, table[i].x, full ? &xText[i] : nullptr);
+    v[i].tableY = RoundedCoordinate(coordRounding, table[i].decimalsY, table[i].y, full ? &yText[i] : nullptr);
   }
 
-  // One row per vertex but the closing one.
+  // One row per vertex but the closing one. The area alone needs only the
+  // double area sums; the rows' texts, lengths and angles are for the table.
   long double s1 = 0, s2 = 0;
   const size_t rows = n == 0 ? 0 : n - 1;
-  section.rows.reserve(rows);
+  if (full) section.rows.reserve(rows);
   for (size_t i = 0; i < rows; ++i) {
     const size_t p = i == 0 ? n - 2 : i - 1;
     const size_t q = i + 1;
     const long double x = v[i].tableX, y = v[i].tableY;
     AreaRow row;
+    const long double dx = RoundedCoordinate(coordRounding, table[i].decimalsX, v[q].tableX - v[p].tableX,
+                                             full ? &row.dx : nullptr);
+    const long double dy = RoundedCoordinate(coordRounding, table[i].decimalsY, v[q].tableY - v[p].tableY,
+                                             full ? &row.dy : nullptr);
+    const long double p1 = dx * y;
+    const long double p2 = x * dy;
+    s1 += p1;
+    s2 += p2;
+    if (!full) continue;
+
     row.name = points[i].name;
     row.x = xText[i];
     row.y = yText[i];
-    const long double dx = RoundedCoordinate(coordRounding, table[i].decimalsX, v[q].tableX - v[p].tableX, &row.dx);
-    const long double dy = RoundedCoordinate(coordRounding, table[i].decimalsY, v[q].tableY - v[p].tableY, &row.dy);
-    const long double p1 = dx * y;
-    const long double p2 = x * dy;
     row.p1 = Trim(FormatCalculated(calc, p1));
     row.p2 = Trim(FormatCalculated(calc, p2));
-    s1 += p1;
-    s2 += p2;
-
     row.length = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000) / 1000;
     section.perimeter += row.length;
 
@@ -128,14 +149,16 @@ AreaSection ComputeParcelArea(const Block& block, const std::string& key,
   const long double area = TextValue(section.a1);
   section.polygonMachineArea = FormatArea(options.AreaRounding, area);
   section.machineArea = section.polygonMachineArea;
-  if (block.arcs.empty()) return section;
+  if (input.arcs.empty()) return section;
 
   // Arc sides: a positive radius adds its circular segment, a negative one
   // takes it away, whichever way round the parcel runs.
   long double segments = 0;
-  for (const BlockArc& arc : block.arcs) {
+  for (size_t k = 0; k < input.arcs.size(); ++k) {
+    const BlockArc& arc = input.arcs[k];
     AreaArcRow row;
-    const AreaPoint a = lookup(arc.from), b = lookup(arc.to);
+    const AreaPoint& a = input.arcEnds[2 * k];
+    const AreaPoint& b = input.arcEnds[2 * k + 1];
     row.startName = ArcPointName(a, arc.from);
     row.endName = ArcPointName(b, arc.to);
     const TablePoint ta = ToTable(a, options), tb = ToTable(b, options);

@@ -1,9 +1,13 @@
 // The area table (面計表): the area of a block's parcel by the coordinate method
 // with arc segments, its report section, and the table's writer for a run.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "area/Rounding.h"
@@ -46,25 +50,101 @@ void CheckAreaOptions(const ConversionOptions& options);
 void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
                   long double halfChord, long double angle);
 
+// What the area of a parcel is computed from, taken from the point table when
+// its block ends: the ring of its vertices (closed by a copy of the first
+// unless the last repeats it), its arc sides, and the entries of each arc's
+// two ends, in the order of the arcs.
+struct ParcelInput {
+  std::vector<AreaPoint> ring;
+  std::vector<BlockArc> arcs;
+  std::vector<AreaPoint> arcEnds;  // from, to of arcs[0], then of arcs[1], ...
+};
+ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup);
+
 // The area table file of one run, open from the start of the run to its end,
-// with the column widths its sections share.
+// with the column widths its sections share. Sections are computed and written
+// by a worker thread of the writer's own, in the order they are handed over,
+// while the run goes on; the area text the drawing needs is computed at once.
 class AreaTableWriter {
  public:
+  AreaTableWriter() = default;
+  AreaTableWriter(const AreaTableWriter&) = delete;
+  AreaTableWriter& operator=(const AreaTableWriter&) = delete;
+  // Stops the worker; sections not yet written are dropped.
+  ~AreaTableWriter();
   // Creates the file empty. Stops the run on failure.
   void Create(const std::string& path);
-  // Widens the name column to `bytes` (the byte length of an accepted point's name).
+  // Widens the name column to `bytes` (the byte length of an accepted point's
+  // name), for the sections handed over from now on.
   void WidenNameWidth(int bytes);
-  // Computes the parcel of `block`, appends its section and returns the area
-  // text: the machine area, untrimmed, with "㎡" appended when AreaUnitSuffix is on.
-  std::string WriteParcel(const Block& block, const std::string& key,
-                          const ConversionOptions& options, const PointLookup& lookup);
-  // Writes out what is buffered and closes. Stops the run on failure.
-  void Close() { file_.Close(); }
-  const AreaColumnWidths& Widths() const { return widths_; }
+  // Hands over the parcel of `block` (its points taken now through `lookup`)
+  // for its section, and returns its area text: the machine area, untrimmed,
+  // with "㎡" appended when AreaUnitSuffix is on. `line` is the SIMA line the
+  // parcel ends at: FailedLine() names it when its section cannot be written.
+  // A section that could not be written before stops the run here.
+  std::string WriteParcel(const Block& block, const std::string& key, const ConversionOptions& options,
+                          const PointLookup& lookup, int64_t line = 0);
+  // Waits until every section handed over is written, then stops the run
+  // with the first failure, if any.
+  void Wait();
+  // Waits as Wait() does and throws nothing: for a run that stops anyway.
+  // Then Failure() holds the first failure (empty when there was none) and
+  // FailedLine() the line of its parcel.
+  void Settle();
+  std::exception_ptr Failure() const { return failure_; }
+  int64_t FailedLine() const { return failedLine_; }
+  // Waits, writes out what is buffered and closes. Stops the run on failure.
+  void Close();
+  const AreaColumnWidths& Widths() {
+    Wait();
+    return widths_;
+  }
 
  private:
+  struct Job {
+    std::string key;
+    ParcelInput input;
+    const ConversionOptions* options = nullptr;
+    int nameWidth = 0;
+    int64_t line = 0;
+  };
+  void WriteSection(const Job& job);
+  // Writes the sections of `jobs` in order, unless a section failed before,
+  // up to the first that fails: its failure and line. Empties `jobs`.
+  struct Outcome {
+    std::exception_ptr failure;
+    int64_t line = 0;
+  };
+  Outcome WriteSections(std::vector<Job>& jobs, bool failedBefore);
+  // Keeps the first failure of all (under the lock while the worker runs).
+  void Keep(const Outcome& outcome);
+  // Hands the pending sections to the worker (started on first need), once
+  // it has taken the batch before. Rethrows a failure of the worker.
+  void HandOver();
+  void Work();
+  void StopWorker();
+
   LineWriter file_;
-  AreaColumnWidths widths_;
+  AreaColumnWidths widths_;  // the worker's, while it runs
+  int nameWidth_ = AreaColumnWidths{}.NameWidth;
+  // Sections are handed over in batches of about kBatchPoints points (or one
+  // parcel of any size): the worker is woken once a batch, and at most three
+  // batches are held at a time (pending, handed over, being written).
+  static constexpr size_t kBatchPoints = 1 << 14;
+  std::vector<Job> pending_;  // the run's own, not yet handed over
+  size_t pendingPoints_ = 0;
+  std::mutex mutex_;
+  std::condition_variable handedOver_, taken_;
+  std::vector<Job> handed_;  // waiting for the worker
+  bool working_ = false;     // the worker writes a batch
+  bool stopping_ = false;
+  // The first section that could not be written: its failure and the line of
+  // its parcel. Written by whichever thread writes sections, read once the
+  // worker is idle.
+  std::exception_ptr failure_;
+  int64_t failedLine_ = 0;
+  std::thread worker_;
+  bool threadless_ = false;  // no thread could be started: sections are written at once
 };
 
 // --- The computation and the lines, for the writer and tests --------------
@@ -101,8 +181,13 @@ struct AreaSection {
   std::string machineArea;  // the final machine area, untrimmed, without the suffix
 };
 
-// Closes the ring of the block's vertices, rounds their coordinates (taken
-// again from the point table) and computes every row, sum, area and arc.
+// Rounds the ring's coordinates and computes every row, sum, area and arc
+// (Full), or the sums, areas and arcs alone, without the rows (AreaOnly): the
+// same areas, for the drawing's area text.
+enum class AreaDetail { Full, AreaOnly };
+AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
+                              const ConversionOptions& options, AreaDetail detail);
+// The same, Full, for the block's points taken through `lookup`.
 AreaSection ComputeParcelArea(const Block& block, const std::string& key,
                               const ConversionOptions& options, const PointLookup& lookup);
 // Widens the six data columns to the longest texts of the section's rows.

@@ -181,13 +181,23 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
         Report(lists_, Diagnostic::Unsupported, lineNo_, Str(lit::kUnsupported, code), rest, "");
       }
     }
-  } catch (const RunStopped& e) {
-    // A run stopped by a line says which: "（<file name> <n>行目）".
-    std::string where = Str(lit::kStoppedAtOpen, FileNameOf(simaName));
-    where += ' ';
-    where += std::to_string(lineNo_);
-    where += lit::kStoppedAtLineTail;
-    throw RunStopped(std::string(e.what()) + '\r' + where);
+    areaTable_.Wait();
+  } catch (...) {
+    // The area table's sections are written behind the reading: a section
+    // that could not be written comes from an earlier line than whatever
+    // stops the run now, and stopped it first.
+    areaTable_.Settle();
+    const bool tableFailed = static_cast<bool>(areaTable_.Failure());
+    try {
+      std::rethrow_exception(tableFailed ? areaTable_.Failure() : std::current_exception());
+    } catch (const RunStopped& e) {
+      // A run stopped by a line says which: "（<file name> <n>行目）".
+      std::string where = Str(lit::kStoppedAtOpen, FileNameOf(simaName));
+      where += ' ';
+      where += std::to_string(tableFailed ? areaTable_.FailedLine() : lineNo_);
+      where += lit::kStoppedAtLineTail;
+      throw RunStopped(std::string(e.what()) + '\r' + where);
+    }
   }
   in.Close();
   host_.Progress(in.Size(), in.Size());
@@ -373,7 +383,7 @@ void Pass::DrawBlockEnd() {
           a.name = std::string(p->Name());
         }
         return a;
-      });
+      }, lineNo_);
       WriteLotLabel(target_, area, anchor.x, anchor.y - opt_.AreaGap, LabelPlacement::Area);
     }
   }

@@ -24,6 +24,7 @@
 // KAVREL_FUZZ_KNOWN=1 tolerates the faults known to be open (each only where
 // the input shows its cause) and counts them, printed at exit.
 #include <algorithm>
+#include <atomic>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -50,11 +51,20 @@
 // Allocation failure: every allocation goes through malloc (which the address
 // sanitizer watches); while a run is armed, the chosen one throws instead.
 namespace {
-long gAllocsLeft = -1;  // counts down while armed; -1: not armed
-bool gAllocFailed = false;
+// Atomic: the area table's worker thread allocates as well.
+std::atomic<long> gAllocsLeft{-1};  // counts down while armed; -1: not armed
+std::atomic<bool> gAllocFailed{false};
+
+// True for the one allocation chosen to fail.
+bool ChosenToFail() {
+  long left = gAllocsLeft.load();
+  while (left > 0 && !gAllocsLeft.compare_exchange_weak(left, left - 1)) {
+  }
+  return left == 1;
+}
 
 void* Allocate(std::size_t n, bool nothrow) {
-  if (gAllocsLeft > 0 && --gAllocsLeft == 0) {
+  if (ChosenToFail()) {
     gAllocFailed = true;
     if (nothrow) return nullptr;
     throw std::bad_alloc();
@@ -64,7 +74,7 @@ void* Allocate(std::size_t n, bool nothrow) {
   return p;
 }
 void* AllocateAligned(std::size_t n, std::align_val_t a, bool nothrow) {
-  if (gAllocsLeft > 0 && --gAllocsLeft == 0) {
+  if (ChosenToFail()) {
     gAllocFailed = true;
     if (nothrow) return nullptr;
     throw std::bad_alloc();

@@ -3,6 +3,7 @@
 // writer for every section of a run, and the area text returned.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,49 @@ TEST_F(AreaTable, AppendsEachSectionAndEndsIt) {
   // With arcs it ends with the long rule.
   const std::string longRule = std::string(70, '-') + "\r\n";
   EXPECT_EQ(twice.substr(twice.size() - longRule.size()), longRule);
+}
+
+// A run of many parcels: the writer hands them to its worker in batches, yet
+// the file holds every section in the order given, laid out as one after the
+// other would be, with the name column as wide as it was when each parcel
+// was handed over; each area text is the full computation's.
+TEST_F(AreaTable, ManyParcelsAreWrittenInOrderAsOneAfterTheOther) {
+  PointBook book;
+  constexpr int kParcels = 3000, kSides = 24;  // several batches of points
+  for (int32_t n = 1; n <= kParcels * kSides; ++n) {
+    const int parcel = (n - 1) / kSides, k = (n - 1) % kSides;
+    const long double angle = 6.283185307179586L * k / kSides;
+    // Coordinates that grow with the parcel widen the columns now and then.
+    const long double x = parcel * 37.25L + 9.5L * std::cos(angle), y = parcel * parcel * 0.75L - 9.5L * std::sin(angle);
+    book.Add(n, x, y, 3, "P" + std::string(static_cast<size_t>(parcel % 7), 'n') + std::to_string(n));
+  }
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 4, 2, /*survey=*/true);
+  const std::string path = temp + "many.txt";
+  table.Create(path);
+  kv::AreaColumnWidths widths;
+  std::string expected;
+  for (int parcel = 0; parcel < kParcels; ++parcel) {
+    const int nameWidth = 9 + parcel / 500;  // names accepted while the run goes on
+    table.WidenNameWidth(nameWidth);
+    widths.NameWidth = nameWidth;
+    block = {};
+    for (int k = 0; k < kSides; ++k) {
+      const int32_t n = parcel * kSides + k + 1;
+      block.vertices.push_back({n, book.points.at(n).x, book.points.at(n).y});
+    }
+    if (parcel % 3 == 0) kv::AddParcelArc(block, parcel * kSides + 1, parcel * kSides + 2, 9.5L, 1, 0);
+    const std::string key = std::to_string(parcel) + "-1";
+    const std::string text = table.WriteParcel(block, key, o, book.Lookup());
+
+    const kv::AreaSection section = kv::ComputeParcelArea(block, key, o, book.Lookup());
+    ASSERT_EQ(text, section.machineArea + "\x87\x75") << key;
+    kv::WidenAreaColumns(widths, section);
+    for (const std::string& line : kv::AreaSectionLines(section, widths)) expected += line + "\r\n";
+  }
+  table.Close();
+  const std::string file = kvtest::BytesOf(path);
+  ASSERT_EQ(file.size(), expected.size());
+  EXPECT_TRUE(file == expected);
 }
 
 TEST_F(AreaTable, UnwritableFileStopsTheRun) {

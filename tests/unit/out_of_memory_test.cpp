@@ -3,6 +3,7 @@
 // it was unless the run says it wrote the new one.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -14,11 +15,20 @@
 // While armed, the chosen allocation of this program throws std::bad_alloc
 // (or returns nullptr for the nothrow forms).
 namespace {
-long gAllocsLeft = -1;  // counts down while armed; -1: not armed
-bool gAllocFailed = false;
+// Atomic: the area table's worker thread allocates as well.
+std::atomic<long> gAllocsLeft{-1};  // counts down while armed; -1: not armed
+std::atomic<bool> gAllocFailed{false};
+
+// True for the one allocation chosen to fail.
+bool ChosenToFail() {
+  long left = gAllocsLeft.load();
+  while (left > 0 && !gAllocsLeft.compare_exchange_weak(left, left - 1)) {
+  }
+  return left == 1;
+}
 
 void* Allocate(std::size_t n, bool nothrow) {
-  if (gAllocsLeft > 0 && --gAllocsLeft == 0) {
+  if (ChosenToFail()) {
     gAllocFailed = true;
     if (nothrow) return nullptr;
     throw std::bad_alloc();
@@ -49,47 +59,53 @@ TEST(OutOfMemory, EveryFailedAllocationStopsTheRunWithTheOlderDrawingIntact) {
       "A01,4,P4,0.000,10.000,4.0", "B01,3,P3", "B01,4,P4", "D99", "X99"});
   const std::string dir = kvtest::MakeTempDir("oom");
   kvtest::WriteBytes(dir + "in.sim", sima);
-  kvtest::WriteBytes(dir + "settings.ini", "");
-  int outOfMemory = 0, written = 0;
-  for (long n = 1;; ++n) {
-    kvtest::WriteBytes(dir + "out.dxf", kOlder);
-    kv::ConvertRequest req;
-    std::string error;
-    ASSERT_EQ(kv::ParseCommandLine({"convert", dir + "in.sim", "-o", dir + "out.dxf", "--settings",
-                                    dir + "settings.ini", "--group-level", "2"},
-                                   req, error),
-              kv::ParseOutcome::Convert);
-    kv::HandleCounter handles;
-    kv::ConversionOptions opt;
-    kv::PassHost host;
-    kv::RunResult r;
-    gAllocFailed = false;
-    gAllocsLeft = n;
-    try {
-      r = kv::RunConvert(req, handles, host, opt);
-    } catch (...) {
+  // Without and with the area table.
+  const std::string settings[] = {
+      "", kvtest::Sjis("[面積値]\r\n表示=1\r\n座標値丸め数=4\r\n面積値数=2\r\n[計算値]\r\n座標値丸め数=6\r\n")};
+  for (const std::string& ini : settings) {
+    SCOPED_TRACE(ini.empty() ? "area table off" : "area table on");
+    kvtest::WriteBytes(dir + "settings.ini", ini);
+    int outOfMemory = 0, written = 0;
+    for (long n = 1;; ++n) {
+      kvtest::WriteBytes(dir + "out.dxf", kOlder);
+      kv::ConvertRequest req;
+      std::string error;
+      ASSERT_EQ(kv::ParseCommandLine({"convert", dir + "in.sim", "-o", dir + "out.dxf", "--settings",
+                                      dir + "settings.ini", "--group-level", "2"},
+                                     req, error),
+                kv::ParseOutcome::Convert);
+      kv::HandleCounter handles;
+      kv::ConversionOptions opt;
+      kv::PassHost host;
+      kv::RunResult r;
+      gAllocFailed = false;
+      gAllocsLeft = n;
+      try {
+        r = kv::RunConvert(req, handles, host, opt);
+      } catch (...) {
+        gAllocsLeft = -1;
+        FAIL() << "an exception left the run when allocation " << n << " failed";
+      }
       gAllocsLeft = -1;
-      FAIL() << "an exception left the run when allocation " << n << " failed";
-    }
-    gAllocsLeft = -1;
 
-    std::string dxf;
-    ASSERT_TRUE(kvtest::ReadBytes(dir + "out.dxf", dxf)) << n;
-    if (r.kind == kv::RunResult::Kind::Written) {
-      ++written;
-      EXPECT_NE(dxf, kOlder) << n;
-      EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(dxf)), "") << n;
-    } else {
-      EXPECT_EQ(dxf, kOlder) << "allocation " << n << " failed, the run stopped and the older drawing changed";
-      EXPECT_FALSE(r.message.empty()) << n;
-      if (r.message == kv::lit::kOutOfMemory) ++outOfMemory;
+      std::string dxf;
+      ASSERT_TRUE(kvtest::ReadBytes(dir + "out.dxf", dxf)) << n;
+      if (r.kind == kv::RunResult::Kind::Written) {
+        ++written;
+        EXPECT_NE(dxf, kOlder) << n;
+        EXPECT_EQ(kvcheck::Describe(kvcheck::CheckDrawing(dxf)), "") << n;
+      } else {
+        EXPECT_EQ(dxf, kOlder) << "allocation " << n << " failed, the run stopped and the older drawing changed";
+        EXPECT_FALSE(r.message.empty()) << n;
+        if (r.message == kv::lit::kOutOfMemory) ++outOfMemory;
+      }
+      for (const std::string& name : kvtest::ListDir(dir))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << "allocation " << n << " left " << name;
+      if (!gAllocFailed) break;  // the run made fewer allocations than n
     }
-    for (const std::string& name : kvtest::ListDir(dir))
-      EXPECT_EQ(name.find(".tmp"), std::string::npos) << "allocation " << n << " left " << name;
-    if (!gAllocFailed) break;  // the run made fewer allocations than n
+    EXPECT_GT(outOfMemory, 10);
+    EXPECT_GE(written, 1);
   }
-  EXPECT_GT(outOfMemory, 10);
-  EXPECT_GE(written, 1);
 }
 
 }  // namespace
