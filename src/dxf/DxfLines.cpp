@@ -16,15 +16,19 @@ bool ParseHandle(std::string_view text, uint64_t& handle) {
   return true;
 }
 
-std::string HandleText(uint64_t handle) {
+std::string_view HandleText(uint64_t handle, char (&buf)[16]) {
   static const char kHex[] = "0123456789ABCDEF";
-  char buf[16];
-  int n = 0;
+  size_t n = 0;
   do {
     buf[15 - n++] = kHex[handle & 15];
     handle >>= 4;
   } while (handle);
-  return std::string(buf + 16 - n, static_cast<size_t>(n));
+  return std::string_view(buf + 16 - n, n);
+}
+
+std::string HandleText(uint64_t handle) {
+  char buf[16];
+  return std::string(HandleText(handle, buf));
 }
 
 void StartHandles(HandleCounter& counter, uint64_t highestTaken) {
@@ -39,7 +43,8 @@ void StartHandles(HandleCounter& counter, uint64_t highestTaken) {
 
 const std::string& NextHandle(HandleCounter& counter) {
   if (!counter.started) StartHandles(counter, 0);
-  counter.text = HandleText(++counter.last);
+  char buf[16];
+  counter.text.assign(HandleText(++counter.last, buf));
   return counter.text;
 }
 

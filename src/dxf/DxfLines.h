@@ -35,6 +35,8 @@ const std::string& NextHandle(HandleCounter& counter);
 void SkipHandles(HandleCounter& counter, uint64_t count);
 // A handle as text, and back (1 to 16 hexadecimal digits, either case).
 std::string HandleText(uint64_t handle);
+// The same text in the caller's buffer (no string is made): a view of `buf`.
+std::string_view HandleText(uint64_t handle, char (&buf)[16]);
 bool ParseHandle(std::string_view text, uint64_t& handle);
 
 // --- Writing ----------------------------------------------------------------
