@@ -41,10 +41,30 @@ void StartHandles(HandleCounter& counter, uint64_t highestTaken) {
   if (counter.last < highestTaken) counter.last = highestTaken;
 }
 
+// Adds one to upper-case hexadecimal text without leading zeros.
+static void IncrementHex(std::string& text) {
+  for (size_t i = text.size(); i-- > 0;) {
+    char& c = text[i];
+    if (c == 'F') {
+      c = '0';  // and carry
+    } else {
+      c = c == '9' ? 'A' : static_cast<char>(c + 1);
+      return;
+    }
+  }
+  text.insert(text.begin(), '1');
+}
+
+// Handles mostly follow one another: the text of the last one, plus one.
 const std::string& NextHandle(HandleCounter& counter) {
   if (!counter.started) StartHandles(counter, 0);
-  char buf[16];
-  counter.text.assign(HandleText(++counter.last, buf));
+  if (!counter.text.empty() && counter.textOf == counter.last && counter.last != UINT64_MAX) {
+    IncrementHex(counter.text);
+  } else {
+    char buf[16];
+    counter.text.assign(HandleText(counter.last + 1, buf));
+  }
+  counter.textOf = ++counter.last;
   return counter.text;
 }
 

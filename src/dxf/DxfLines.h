@@ -19,6 +19,7 @@ struct HandleCounter {
   bool started = false;       // the seed was read; `last` counts
   uint64_t last = 0;
   std::string text;           // the handle NextHandle gave last, upper-case hexadecimal
+  uint64_t textOf = 0;        // the value of `text` (when not empty)
 };
 
 // At the start of a run with handles: reads the seed the first time (1 to 16

@@ -331,6 +331,18 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
   HandleCounter g;
   g.started = true;
   g.last = g0_;
+  // The lines between a group's handle and its first member are the same in
+  // every group: written once, copied into each.
+  LineWriter head{LineWriter::InMemory{}};
+  DxfPair(head, "102", "{ACAD_REACTORS");
+  DxfPair(head, "330", owner_);
+  DxfPair(head, "102", "}");
+  DxfPair(head, "330", owner_);
+  DxfPair(head, "100", "AcDbGroup");
+  DxfPair(head, "300", "");
+  DxfPair(head, " 70", "     1");
+  DxfPair(head, " 71", "     1");
+  groupHead_ = head.Buffer();
   members_.Clear();
   if (opt_.GroupLevel2) members_.Reserve(memberRecords_, highestNumber_);
   recorded1_.Clear();
@@ -342,14 +354,7 @@ void GroupWriter::OpenGroup(LineWriter& out, std::string_view handle,
                             std::string_view firstMember) {
   DxfPair(out, "  0", "GROUP");
   DxfPair(out, "  5", handle);
-  DxfPair(out, "102", "{ACAD_REACTORS");
-  DxfPair(out, "330", owner_);
-  DxfPair(out, "102", "}");
-  DxfPair(out, "330", owner_);
-  DxfPair(out, "100", "AcDbGroup");
-  DxfPair(out, "300", "");
-  DxfPair(out, " 70", "     1");
-  DxfPair(out, " 71", "     1");
+  DxfCopy(out, groupHead_);
   DxfPair(out, "340", firstMember);
 }
 

@@ -107,6 +107,7 @@ class GroupWriter {
   HandleCounter& handles_;
   uint64_t g0_;        // the counter before the first group handle
   std::string owner_;  // the group dictionary's handle
+  std::string groupHead_;  // a GROUP object's lines after its handle, up to the members
   GroupMemberTable members_;
   // What the dictionary entries saw of the first file, for sizing the member
   // table: the records that go into it and the highest point number as key.
