@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "text/Errors.h"
@@ -86,66 +88,80 @@ bool IsGeneratedForm(std::string_view key) {
 }
 
 // A set of group name keys, exact and compact: the keys back to back in one
-// string, found through an open-addressing table of their offsets and lengths
-// (8 bytes a slot, at most three quarters full) with a byte of each key's hash
-// beside it, so that a search reads no key but the one it finds. A million
-// names cost their bytes and about 18 bytes each, not a hash node and a string apiece.
+// string, each after its length (one byte, or 255 and four bytes), found
+// through an open-addressing table of their offsets (at most three quarters
+// full) with a byte of each key's hash beside each, so that a search reads no
+// key but the one it finds. A million names cost their bytes and about 12
+// bytes each, not a hash node and a string apiece.
 class NameSet {
  public:
   // Adds `key` (never empty): true when it was not there before.
   bool Insert(std::string_view key) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+    if ((count_ + 1) * 4 > size_ * 3) Grow();
     const size_t hash = std::hash<std::string_view>{}(key);
     size_t i = Find(key, hash);
     if (tags_[i] != kEmpty) return false;
-    if (keys_.size() + key.size() > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
-    const auto offset = static_cast<uint32_t>(keys_.size());
-    keys_.append(key);
-    slots_[i] = {offset, static_cast<uint32_t>(key.size())};
+    if (keys_.size() + key.size() + 5 > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
+    offsets_[i] = static_cast<uint32_t>(keys_.size());
     tags_[i] = TagOf(hash);
+    if (key.size() < kLongKey) {
+      keys_.push_back(static_cast<char>(key.size()));
+    } else {
+      const auto length = static_cast<uint32_t>(key.size());
+      char bytes[4];
+      std::memcpy(bytes, &length, 4);
+      keys_.push_back(static_cast<char>(kLongKey));
+      keys_.append(bytes, 4);
+    }
+    keys_.append(key);
     ++count_;
     return true;
   }
 
  private:
-  static constexpr uint8_t kEmpty = 0;  // the tag of an empty slot
-  struct Slot {
-    uint32_t offset = 0;  // of the key in keys_
-    uint32_t length = 0;
-  };
+  static constexpr uint8_t kEmpty = 0;      // the tag of an empty slot
+  static constexpr uint8_t kLongKey = 255;  // a length byte: four bytes of length follow
   // The top byte of a key's hash, never kEmpty.
   static uint8_t TagOf(size_t hash) {
     const auto tag = static_cast<uint8_t>(hash >> (8 * sizeof(size_t) - 8));
     return tag == kEmpty ? 1 : tag;
   }
-  std::string_view KeyOf(const Slot& s) const {
-    return std::string_view(keys_).substr(s.offset, s.length);
+  std::string_view KeyAt(uint32_t offset) const {
+    const auto length = static_cast<uint8_t>(keys_[offset]);
+    if (length < kLongKey) return std::string_view(keys_).substr(offset + 1, length);
+    uint32_t longLength;
+    std::memcpy(&longLength, keys_.data() + offset + 1, 4);
+    return std::string_view(keys_).substr(offset + 5, longLength);
   }
   // The slot that holds `key`, or the empty slot where it would go.
   size_t Find(std::string_view key, size_t hash) const {
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = size_ - 1;
     const uint8_t tag = TagOf(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      if (tags_[i] == kEmpty || (tags_[i] == tag && KeyOf(slots_[i]) == key)) return i;
+      if (tags_[i] == kEmpty || (tags_[i] == tag && KeyAt(offsets_[i]) == key)) return i;
     }
   }
   void Grow() {
-    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
-    std::vector<uint8_t> oldTags(old.size(), kEmpty);
-    old.swap(slots_);
+    const size_t oldSize = size_;
+    size_ = size_ == 0 ? 16 : size_ * 2;
+    // The offsets of empty slots are never read: no need to clear them.
+    std::unique_ptr<uint32_t[]> oldOffsets(new uint32_t[size_]);
+    std::vector<uint8_t> oldTags(size_, kEmpty);
+    oldOffsets.swap(offsets_);
     oldTags.swap(tags_);
-    for (size_t j = 0; j < old.size(); ++j) {
+    for (size_t j = 0; j < oldSize; ++j) {
       if (oldTags[j] == kEmpty) continue;
-      const std::string_view key = KeyOf(old[j]);
+      const std::string_view key = KeyAt(oldOffsets[j]);
       const size_t i = Find(key, std::hash<std::string_view>{}(key));
-      slots_[i] = old[j];
+      offsets_[i] = oldOffsets[j];
       tags_[i] = oldTags[j];
     }
   }
 
   std::string keys_;
-  std::vector<Slot> slots_;     // a power of two of them
-  std::vector<uint8_t> tags_;   // one a slot: kEmpty, or the tag of its key
+  std::unique_ptr<uint32_t[]> offsets_;  // size_ of them, a power of two
+  std::vector<uint8_t> tags_;            // one a slot: kEmpty, or the tag of its key
+  size_t size_ = 0;
   size_t count_ = 0;
 };
 

@@ -278,7 +278,7 @@ TEST(Groups, DictionaryNamesAreUnique) {
 
 // The names stay unique over many groups, as the set of names given grows:
 // 150 names, the same again in small letters, a generated form of a group's
-// own number and one of a later number, and a first name once more.
+// own number and one of a later number, a first name once more, and long names.
 TEST(Groups, DictionaryNamesStayUniqueOverManyGroups) {
   Lines gr1, want;
   auto add = [&](const std::string& name, const std::string& given) {
@@ -291,6 +291,13 @@ TEST(Groups, DictionaryNamesStayUniqueOverManyGroups) {
   add("*A999", "*A302");
   add("N7", "*A303");
   add("", "*A304");
+  // Long names, about the length that no longer fits in one byte.
+  add(std::string(300, 'L'), std::string(300, 'L'));
+  add(std::string(300, 'l'), "*A306");
+  add(std::string(254, 'M'), std::string(254, 'M'));
+  add(std::string(255, 'M'), std::string(255, 'M'));
+  add(std::string(255, 'm'), "*A309");
+  add(std::string(254, 'm'), "*A310");
   FooterRun r;
   Lines out = r.Run(gr1, {});
   Lines names;
