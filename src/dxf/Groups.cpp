@@ -38,14 +38,17 @@ RecordKind KindOf(std::string_view line) {
 }
 
 GroupRecord ReadRecord(std::string_view line) {
+  // The fields are short: one look at each byte costs less than a search per field.
   std::string_view f[4];
   size_t start = 0;
-  for (int n = 0; n < 4; ++n) {
-    size_t comma = line.find(',', start);
-    f[n] = line.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
+  int n = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ',') continue;
+    f[n++] = line.substr(start, i - start);
+    start = i + 1;
+    if (n == 4) break;
   }
+  if (n < 4) f[n] = line.substr(start);
   return {KindOf(f[0]), f[1], f[2], f[3]};
 }
 
