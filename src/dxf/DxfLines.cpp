@@ -101,15 +101,17 @@ std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_vi
 std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
                               std::string_view layer, std::string_view subclass,
                               LineWriter* groupFile, RecordKind kind, std::string_view recordTail) {
-  std::string handle;
   DxfPair(out, "  0", type);
-  if (t.options.GroupLevel1) {
-    handle = NextHandle(t.handles);
-    if (groupFile) WriteGroupRecord(*groupFile, kind, handle, recordTail);
-    DxfPair(out, "  5", handle);
-    DxfPair(out, "330", "1F");
-    DxfPair(out, "100", "AcDbEntity");
+  if (!t.options.GroupLevel1) {
+    DxfPair(out, "  8", layer);
+    DxfPair(out, "100", subclass);
+    return {};
   }
+  const std::string& handle = NextHandle(t.handles);
+  if (groupFile) WriteGroupRecord(*groupFile, kind, handle, recordTail);
+  DxfPair(out, "  5", handle);
+  // The owner (1F) and the entity subclass, the same on every entity.
+  DxfCopy(out, "330\r\n1F\r\n100\r\nAcDbEntity\r\n");
   DxfPair(out, "  8", layer);
   DxfPair(out, "100", subclass);
   return handle;
