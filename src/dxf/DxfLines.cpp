@@ -16,15 +16,19 @@ bool ParseHandle(std::string_view text, uint64_t& handle) {
   return true;
 }
 
-std::string HandleText(uint64_t handle) {
+std::string_view HandleText(uint64_t handle, char (&buf)[16]) {
   static const char kHex[] = "0123456789ABCDEF";
-  char buf[16];
-  int n = 0;
+  size_t n = 0;
   do {
     buf[15 - n++] = kHex[handle & 15];
     handle >>= 4;
   } while (handle);
-  return std::string(buf + 16 - n, static_cast<size_t>(n));
+  return std::string_view(buf + 16 - n, n);
+}
+
+std::string HandleText(uint64_t handle) {
+  char buf[16];
+  return std::string(HandleText(handle, buf));
 }
 
 void StartHandles(HandleCounter& counter, uint64_t highestTaken) {
@@ -37,9 +41,30 @@ void StartHandles(HandleCounter& counter, uint64_t highestTaken) {
   if (counter.last < highestTaken) counter.last = highestTaken;
 }
 
+// Adds one to upper-case hexadecimal text without leading zeros.
+static void IncrementHex(std::string& text) {
+  for (size_t i = text.size(); i-- > 0;) {
+    char& c = text[i];
+    if (c == 'F') {
+      c = '0';  // and carry
+    } else {
+      c = c == '9' ? 'A' : static_cast<char>(c + 1);
+      return;
+    }
+  }
+  text.insert(text.begin(), '1');
+}
+
+// Handles mostly follow one another: the text of the last one, plus one.
 const std::string& NextHandle(HandleCounter& counter) {
   if (!counter.started) StartHandles(counter, 0);
-  counter.text = HandleText(++counter.last);
+  if (!counter.text.empty() && counter.textOf == counter.last && counter.last != UINT64_MAX) {
+    IncrementHex(counter.text);
+  } else {
+    char buf[16];
+    counter.text.assign(HandleText(counter.last + 1, buf));
+  }
+  counter.textOf = ++counter.last;
   return counter.text;
 }
 
@@ -76,15 +101,17 @@ std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_vi
 std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
                               std::string_view layer, std::string_view subclass,
                               LineWriter* groupFile, RecordKind kind, std::string_view recordTail) {
-  std::string handle;
   DxfPair(out, "  0", type);
-  if (t.options.GroupLevel1) {
-    handle = NextHandle(t.handles);
-    if (groupFile) WriteGroupRecord(*groupFile, kind, handle, recordTail);
-    DxfPair(out, "  5", handle);
-    DxfPair(out, "330", "1F");
-    DxfPair(out, "100", "AcDbEntity");
+  if (!t.options.GroupLevel1) {
+    DxfPair(out, "  8", layer);
+    DxfPair(out, "100", subclass);
+    return {};
   }
+  const std::string& handle = NextHandle(t.handles);
+  if (groupFile) WriteGroupRecord(*groupFile, kind, handle, recordTail);
+  DxfPair(out, "  5", handle);
+  // The owner (1F) and the entity subclass, the same on every entity.
+  DxfCopy(out, "330\r\n1F\r\n100\r\nAcDbEntity\r\n");
   DxfPair(out, "  8", layer);
   DxfPair(out, "100", subclass);
   return handle;

@@ -19,6 +19,7 @@ struct HandleCounter {
   bool started = false;       // the seed was read; `last` counts
   uint64_t last = 0;
   std::string text;           // the handle NextHandle gave last, upper-case hexadecimal
+  uint64_t textOf = 0;        // the value of `text` (when not empty)
 };
 
 // At the start of a run with handles: reads the seed the first time (1 to 16
@@ -35,6 +36,8 @@ const std::string& NextHandle(HandleCounter& counter);
 void SkipHandles(HandleCounter& counter, uint64_t count);
 // A handle as text, and back (1 to 16 hexadecimal digits, either case).
 std::string HandleText(uint64_t handle);
+// The same text in the caller's buffer (no string is made): a view of `buf`.
+std::string_view HandleText(uint64_t handle, char (&buf)[16]);
 bool ParseHandle(std::string_view text, uint64_t& handle);
 
 // --- Writing ----------------------------------------------------------------

@@ -1,7 +1,11 @@
 #include "dxf/Groups.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "text/Errors.h"
@@ -24,16 +28,28 @@ struct GroupRecord {
   std::string_view handle, third, fourth;
 };
 
+// The kind of a record from its line: the text before the first comma, an
+// integer (a record that has none stops the run). The kinds are written as one
+// digit, read here without the general parse.
+RecordKind KindOf(std::string_view line) {
+  if (!line.empty() && line[0] >= '0' && line[0] <= '9' && (line.size() == 1 || line[1] == ','))
+    return static_cast<RecordKind>(line[0] - '0');
+  return static_cast<RecordKind>(ParseStrictInt(line.substr(0, line.find(','))));
+}
+
 GroupRecord ReadRecord(std::string_view line) {
+  // The fields are short: one look at each byte costs less than a search per field.
   std::string_view f[4];
   size_t start = 0;
-  for (int n = 0; n < 4; ++n) {
-    size_t comma = line.find(',', start);
-    f[n] = line.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
+  int n = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ',') continue;
+    f[n++] = line.substr(start, i - start);
+    start = i + 1;
+    if (n == 4) break;
   }
-  return {static_cast<RecordKind>(ParseStrictInt(f[0])), f[1], f[2], f[3]};
+  if (n < 4) f[n] = line.substr(start);
+  return {KindOf(f[0]), f[1], f[2], f[3]};
 }
 
 void OpenRecords(LineReader& in, const std::string& path) {
@@ -42,9 +58,9 @@ void OpenRecords(LineReader& in, const std::string& path) {
 
 // A group name as DXF readers and the CAD compare dictionary keys: ASCII
 // letters without regard to case. Both bytes of a double-byte character stay
-// as they are (a trail byte may look like an ASCII letter).
-std::string NameKey(std::string_view name) {
-  std::string key(name);
+// as they are (a trail byte may look like an ASCII letter). Into `key`.
+void NameKey(std::string_view name, std::string& key) {
+  key.assign(name);
   for (size_t i = 0; i < key.size(); ++i) {
     auto c = static_cast<unsigned char>(key[i]);
     if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
@@ -53,11 +69,19 @@ std::string NameKey(std::string_view name) {
       key[i] = static_cast<char>(c - 'a' + 'A');
     }
   }
-  return key;
 }
 
-// The name of group `number` when its own cannot serve.
-std::string GeneratedName(uint32_t number) { return "*A" + std::to_string(number); }
+// The decimal digits of a group number, in `buf`.
+std::string_view Digits(uint32_t number, char (&buf)[10]) {
+  return std::string_view(buf, static_cast<size_t>(std::to_chars(buf, buf + 10, number).ptr - buf));
+}
+
+// The name of group `number` when its own cannot serve: "*A" and the number. Into `name`.
+void GeneratedName(uint32_t number, std::string& name) {
+  char buf[10];
+  name.assign("*A");
+  name.append(Digits(number, buf));
+}
 
 // True for "*A" and a number without leading zero (any letter case): the form
 // of the generated names, which belongs to the group of that number alone.
@@ -67,49 +91,80 @@ bool IsGeneratedForm(std::string_view key) {
 }
 
 // A set of group name keys, exact and compact: the keys back to back in one
-// string, found through an open-addressing table of their offsets and lengths
-// (8 bytes a slot, at most three quarters full). A million names cost their
-// bytes and about 16 bytes each, not a hash node and a string apiece.
+// string, each after its length (one byte, or 255 and four bytes), found
+// through an open-addressing table of their offsets (at most three quarters
+// full) with a byte of each key's hash beside each, so that a search reads no
+// key but the one it finds. A million names cost their bytes and about 12
+// bytes each, not a hash node and a string apiece.
 class NameSet {
  public:
   // Adds `key` (never empty): true when it was not there before.
   bool Insert(std::string_view key) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
-    size_t i = Find(key);
-    if (slots_[i].offset != kEmpty) return false;
-    if (keys_.size() + key.size() > kEmpty) throw std::bad_alloc();  // offsets are 32-bit
-    const auto offset = static_cast<uint32_t>(keys_.size());
+    if ((count_ + 1) * 4 > size_ * 3) Grow();
+    const size_t hash = std::hash<std::string_view>{}(key);
+    size_t i = Find(key, hash);
+    if (tags_[i] != kEmpty) return false;
+    if (keys_.size() + key.size() + 5 > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
+    offsets_[i] = static_cast<uint32_t>(keys_.size());
+    tags_[i] = TagOf(hash);
+    if (key.size() < kLongKey) {
+      keys_.push_back(static_cast<char>(key.size()));
+    } else {
+      const auto length = static_cast<uint32_t>(key.size());
+      char bytes[4];
+      std::memcpy(bytes, &length, 4);
+      keys_.push_back(static_cast<char>(kLongKey));
+      keys_.append(bytes, 4);
+    }
     keys_.append(key);
-    slots_[i] = {offset, static_cast<uint32_t>(key.size())};
     ++count_;
     return true;
   }
 
  private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
-  struct Slot {
-    uint32_t offset = kEmpty;  // of the key in keys_
-    uint32_t length = 0;
-  };
-  std::string_view KeyOf(const Slot& s) const {
-    return std::string_view(keys_).substr(s.offset, s.length);
+  static constexpr uint8_t kEmpty = 0;      // the tag of an empty slot
+  static constexpr uint8_t kLongKey = 255;  // a length byte: four bytes of length follow
+  // The top byte of a key's hash, never kEmpty.
+  static uint8_t TagOf(size_t hash) {
+    const auto tag = static_cast<uint8_t>(hash >> (8 * sizeof(size_t) - 8));
+    return tag == kEmpty ? 1 : tag;
+  }
+  std::string_view KeyAt(uint32_t offset) const {
+    const auto length = static_cast<uint8_t>(keys_[offset]);
+    if (length < kLongKey) return std::string_view(keys_).substr(offset + 1, length);
+    uint32_t longLength;
+    std::memcpy(&longLength, keys_.data() + offset + 1, 4);
+    return std::string_view(keys_).substr(offset + 5, longLength);
   }
   // The slot that holds `key`, or the empty slot where it would go.
-  size_t Find(std::string_view key) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
-      if (slots_[i].offset == kEmpty || KeyOf(slots_[i]) == key) return i;
+  size_t Find(std::string_view key, size_t hash) const {
+    const size_t mask = size_ - 1;
+    const uint8_t tag = TagOf(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      if (tags_[i] == kEmpty || (tags_[i] == tag && KeyAt(offsets_[i]) == key)) return i;
     }
   }
   void Grow() {
-    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& s : old)
-      if (s.offset != kEmpty) slots_[Find(KeyOf(s))] = s;
+    const size_t oldSize = size_;
+    size_ = size_ == 0 ? 16 : size_ * 2;
+    // The offsets of empty slots are never read: no need to clear them.
+    std::unique_ptr<uint32_t[]> oldOffsets(new uint32_t[size_]);
+    std::vector<uint8_t> oldTags(size_, kEmpty);
+    oldOffsets.swap(offsets_);
+    oldTags.swap(tags_);
+    for (size_t j = 0; j < oldSize; ++j) {
+      if (oldTags[j] == kEmpty) continue;
+      const std::string_view key = KeyAt(oldOffsets[j]);
+      const size_t i = Find(key, std::hash<std::string_view>{}(key));
+      offsets_[i] = oldOffsets[j];
+      tags_[i] = oldTags[j];
+    }
   }
 
   std::string keys_;
-  std::vector<Slot> slots_;  // a power of two of them
+  std::unique_ptr<uint32_t[]> offsets_;  // size_ of them, a power of two
+  std::vector<uint8_t> tags_;            // one a slot: kEmpty, or the tag of its key
+  size_t size_ = 0;
   size_t count_ = 0;
 };
 
@@ -117,20 +172,23 @@ class NameSet {
 struct GroupNames {
   uint32_t count = 0;
   NameSet used;  // as NameKey gives them
+  std::string key, generated;  // room for the name at hand
 };
 
 // The dictionary name of the next group in dictionary order (groups count
 // from 1): its own name when it is the first group with that name; "*A" and
 // its number when its name is empty, was used before, or has the generated
-// form of another group's number.
-std::string UniqueName(GroupNames& names, std::string_view name) {
+// form of another group's number. The view lasts until the next call or `name`.
+std::string_view UniqueName(GroupNames& names, std::string_view name) {
   const uint32_t number = ++names.count;
-  const std::string generated = GeneratedName(number);
-  const std::string key = NameKey(name);
-  const bool usable = !key.empty() && (!IsGeneratedForm(key) || key == generated);
-  if (usable && names.used.Insert(key)) return std::string(name);
-  names.used.Insert(generated);
-  return generated;
+  NameKey(name, names.key);
+  const std::string_view key = names.key;
+  char buf[10];
+  const bool usable = !key.empty() && (!IsGeneratedForm(key) || key.substr(2) == Digits(number, buf));
+  if (usable && names.used.Insert(key)) return name;
+  GeneratedName(number, names.generated);
+  names.used.Insert(names.generated);
+  return names.generated;
 }
 
 }  // namespace
@@ -166,9 +224,17 @@ GroupMemberTable::Chain* GroupMemberTable::FindChain(std::string_view key) {
   return it == byKey_.end() ? nullptr : &it->second;
 }
 
+void GroupMemberTable::Reserve(size_t entries, uint32_t highestNumber) {
+  entries_.reserve(entries);
+  if (byNumber_.size() <= highestNumber) byNumber_.resize(size_t{highestNumber} + 1);
+}
+
 void GroupMemberTable::Add(std::string_view key, std::string_view member) {
   uint64_t handle;
-  if (!ParseHandle(member, handle)) return;  // no handle, nothing to list
+  if (ParseHandle(member, handle)) Add(key, handle);  // no handle, nothing to list
+}
+
+void GroupMemberTable::Add(std::string_view key, uint64_t handle) {
   auto index = static_cast<uint32_t>(entries_.size());
   entries_.push_back({handle, kNone});
   Chain& c = ChainOf(key.substr(0, kKeyLength));
@@ -185,10 +251,58 @@ bool GroupMemberTable::FindAndTake(std::string_view key, std::string& member) {
   Chain* c = FindChain(key);
   if (!c || c->first == kNone) return false;
   Entry& e = entries_[c->first];
-  member = HandleText(e.member);
+  char buf[16];
+  member.assign(HandleText(e.member, buf));
   c->first = e.next;  // the entries before `first` are the ones taken
   return true;
 }
+
+void HandleSet::Clear() {
+  base_ = 0;
+  words_.clear();
+  ranks_.clear();
+}
+
+void HandleSet::Insert(uint64_t handle) {
+  const uint64_t word = handle / 64;  // among all handles
+  if (words_.empty()) {
+    base_ = word * 64;
+  } else if (handle < base_) {
+    // A pass writes its handles in ascending order. Any other order grows the
+    // set downwards by at least its size, so that it moves a few times only.
+    const uint64_t first = base_ / 64;
+    const uint64_t more = std::max<uint64_t>(first - word, std::min<uint64_t>(words_.size(), first));
+    words_.insert(words_.begin(), more, 0);
+    base_ -= more * 64;
+  }
+  const uint64_t index = word - base_ / 64;
+  if (index >= words_.size()) words_.resize(index + 1);
+  words_[index] |= uint64_t{1} << (handle % 64);
+}
+
+void HandleSet::Finish() {
+  ranks_.assign(words_.size() / kWordsPerRank + 1, 0);
+  uint64_t count = 0;
+  for (size_t i = 0; i < words_.size(); ++i) {
+    if (i % kWordsPerRank == 0) ranks_[i / kWordsPerRank] = count;
+    count += static_cast<uint64_t>(std::popcount(words_[i]));
+  }
+  // The last count stands after the last word when the words fill all their 8s.
+  if (words_.size() % kWordsPerRank == 0) ranks_.back() = count;
+}
+
+uint64_t HandleSet::CountBelow(uint64_t handle) const {
+  if (words_.empty() || handle <= base_) return 0;
+  const uint64_t bit = std::min<uint64_t>(handle - base_, words_.size() * 64);
+  const size_t word = bit / 64;
+  const size_t start = word / kWordsPerRank * kWordsPerRank;
+  uint64_t count = ranks_[word / kWordsPerRank];
+  for (size_t i = start; i < word; ++i) count += static_cast<uint64_t>(std::popcount(words_[i]));
+  if (bit % 64 != 0) count += static_cast<uint64_t>(std::popcount(words_[word] & ((uint64_t{1} << (bit % 64)) - 1)));
+  return count;
+}
+
+uint64_t HandleSet::CountBetween(uint64_t a, uint64_t b) const { return CountBelow(b) - CountBelow(a + 1); }
 
 GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions& opt,
                          HandleCounter& handles)
@@ -202,13 +316,22 @@ GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions&
 
 void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
   g0_ = handles_.last;
+  memberRecords_ = 0;
+  highestNumber_ = 0;
   GroupNames names;
   std::string line;
   LineReader in;
   OpenRecords(in, gr1_);
   while (in.Next(line)) {
+    const RecordKind kind = KindOf(line);
+    const bool member = opt_.GroupLevel2 && (kind == RecordKind::NameLabel || kind == RecordKind::Marker);
+    if (kind != RecordKind::NameLabel && !member) continue;
     GroupRecord r = ReadRecord(line);
-    if (r.kind != RecordKind::NameLabel) continue;
+    if (member) {
+      ++memberRecords_;
+      if (uint32_t n; CanonicalNumber(r.third.substr(0, kKeyLength), n)) highestNumber_ = std::max(highestNumber_, n);
+    }
+    if (kind != RecordKind::NameLabel) continue;
     DxfPair(out, "  3", UniqueName(names, r.fourth));
     DxfPair(out, "350", NextHandle(handles_));
   }
@@ -216,8 +339,8 @@ void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
   if (!opt_.DrawParcelLines) return;
   OpenRecords(in, gr2_);
   while (in.Next(line)) {
+    if (KindOf(line) != RecordKind::Polyline) continue;
     GroupRecord r = ReadRecord(line);
-    if (r.kind != RecordKind::Polyline) continue;
     DxfPair(out, "  3", UniqueName(names, r.third));
     DxfPair(out, "350", NextHandle(handles_));
   }
@@ -227,24 +350,30 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
   HandleCounter g;
   g.started = true;
   g.last = g0_;
+  // The lines between a group's handle and its first member are the same in
+  // every group: written once, copied into each.
+  LineWriter head{LineWriter::InMemory{}};
+  DxfPair(head, "102", "{ACAD_REACTORS");
+  DxfPair(head, "330", owner_);
+  DxfPair(head, "102", "}");
+  DxfPair(head, "330", owner_);
+  DxfPair(head, "100", "AcDbGroup");
+  DxfPair(head, "300", "");
+  DxfPair(head, " 70", "     1");
+  DxfPair(head, " 71", "     1");
+  groupHead_ = head.Buffer();
   members_.Clear();
-  recorded1_.clear();
+  if (opt_.GroupLevel2) members_.Reserve(memberRecords_, highestNumber_);
+  recorded1_.Clear();
   WritePointGroups(out, g);
   if (opt_.DrawParcelLines) WriteParcelGroups(out, g);
 }
 
-void GroupWriter::OpenGroup(LineWriter& out, const std::string& handle,
+void GroupWriter::OpenGroup(LineWriter& out, std::string_view handle,
                             std::string_view firstMember) {
   DxfPair(out, "  0", "GROUP");
   DxfPair(out, "  5", handle);
-  DxfPair(out, "102", "{ACAD_REACTORS");
-  DxfPair(out, "330", owner_);
-  DxfPair(out, "102", "}");
-  DxfPair(out, "330", owner_);
-  DxfPair(out, "100", "AcDbGroup");
-  DxfPair(out, "300", "");
-  DxfPair(out, " 70", "     1");
-  DxfPair(out, " 71", "     1");
+  DxfCopy(out, groupHead_);
   DxfPair(out, "340", firstMember);
 }
 
@@ -261,14 +390,16 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
   RecordKind lastKind = RecordKind::NameLabel;
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
-    if (uint64_t h; ParseHandle(r.handle, h)) recorded1_.push_back(h);
+    uint64_t handle;
+    const bool known = ParseHandle(r.handle, handle);
+    if (known) recorded1_.Insert(handle);
     switch (r.kind) {
       case RecordKind::NameLabel:
         OpenGroup(out, NextHandle(g), r.handle);
         open = true;
         point = r.third;
         lastKind = RecordKind::NameLabel;
-        if (opt_.GroupLevel2) members_.Add(r.third, r.handle);
+        if (opt_.GroupLevel2 && known) members_.Add(r.third, handle);
         break;
       case RecordKind::Marker:
       case RecordKind::HeightLabel: {
@@ -281,23 +412,22 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
         }
         // Height labels stay out of the table: their key would be the
         // height text, which matches a vertex's point number only by chance.
-        if (r.kind == RecordKind::Marker && opt_.GroupLevel2) members_.Add(r.third, r.handle);
+        if (r.kind == RecordKind::Marker && opt_.GroupLevel2 && known) members_.Add(r.third, handle);
         break;
       }
       default:
         break;
     }
   }
-  if (!std::is_sorted(recorded1_.begin(), recorded1_.end()))
-    std::sort(recorded1_.begin(), recorded1_.end());
+  recorded1_.Finish();
 }
 
+// A pass gives every handle out once, so the first file names each at most
+// once and the set counts its records.
 bool GroupWriter::OnlyRecordedBetween(std::string_view a, std::string_view b) const {
   uint64_t ha, hb;
   if (!ParseHandle(a, ha) || !ParseHandle(b, hb) || hb <= ha) return true;  // cannot tell
-  auto lo = std::upper_bound(recorded1_.begin(), recorded1_.end(), ha);
-  auto hi = std::lower_bound(lo, recorded1_.end(), hb);
-  return static_cast<uint64_t>(hi - lo) == hb - ha - 1;
+  return recorded1_.CountBetween(ha, hb) == hb - ha - 1;
 }
 
 // A block's records follow one another: polyline head, vertices, SEQEND, lot

@@ -19,7 +19,12 @@ namespace kv {
 class GroupMemberTable {
  public:
   void Clear();
+  // Room for `entries` entries and keys up to the point number `highestNumber`,
+  // when they are known ahead: the table then never grows by doubling.
+  void Reserve(size_t entries, uint32_t highestNumber);
   void Add(std::string_view key, std::string_view member);
+  // The same with the member's handle already read from its text.
+  void Add(std::string_view key, uint64_t member);
   // Takes the first entry not yet taken whose key equals `key`: true and its
   // member handle, or false when there is none.
   bool FindAndTake(std::string_view key, std::string& member);
@@ -48,6 +53,29 @@ class GroupMemberTable {
   std::unordered_map<std::string, Chain> byKey_;
 };
 
+// A set of handles, for telling whether every handle between two others
+// belongs to it: one bit per handle from the lowest inserted to the highest,
+// and the number of bits set before every 512 of them, so the count between
+// two handles costs the same at any distance (a few bytes per thousand handles
+// instead of eight per handle).
+class HandleSet {
+ public:
+  void Clear();
+  void Insert(uint64_t handle);
+  // Counts the bits of every 512; once, after the last Insert.
+  void Finish();
+  // The number of handles of the set strictly between `a` and `b` (a < b).
+  uint64_t CountBetween(uint64_t a, uint64_t b) const;
+
+ private:
+  // The number of handles of the set below `handle`.
+  uint64_t CountBelow(uint64_t handle) const;
+  static constexpr size_t kWordsPerRank = 8;  // 512 bits
+  uint64_t base_ = 0;              // the handle of the first bit, a multiple of 64
+  std::vector<uint64_t> words_;    // bit h - base_ stands for handle h
+  std::vector<uint64_t> ranks_;    // bits set in the words before each 8 of them
+};
+
 // Writes the groups of one footer. Point groups (one per name label, with the
 // point's marker and height label) come first, in the order of the first
 // group record file; then, with parcel lines drawn, parcel groups (one per
@@ -69,7 +97,7 @@ class GroupWriter {
  private:
   void WritePointGroups(LineWriter& out, HandleCounter& g);
   void WriteParcelGroups(LineWriter& out, HandleCounter& g);
-  void OpenGroup(LineWriter& out, const std::string& handle, std::string_view firstMember);
+  void OpenGroup(LineWriter& out, std::string_view handle, std::string_view firstMember);
   // True when every handle strictly between `a` and `b` belongs to a record
   // of the first file: no entity without a record was written in between.
   bool OnlyRecordedBetween(std::string_view a, std::string_view b) const;
@@ -79,8 +107,13 @@ class GroupWriter {
   HandleCounter& handles_;
   uint64_t g0_;        // the counter before the first group handle
   std::string owner_;  // the group dictionary's handle
+  std::string groupHead_;  // a GROUP object's lines after its handle, up to the members
   GroupMemberTable members_;
-  std::vector<uint64_t> recorded1_;  // handles of the first file, in file order
+  // What the dictionary entries saw of the first file, for sizing the member
+  // table: the records that go into it and the highest point number as key.
+  size_t memberRecords_ = 0;
+  uint32_t highestNumber_ = 0;
+  HandleSet recorded1_;  // handles of the first file
 };
 
 }  // namespace kv

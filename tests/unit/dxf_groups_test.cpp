@@ -2,6 +2,8 @@
 // GROUP objects written from hand-made group record files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,66 @@ TEST(GroupMemberTable, TakesTheFirstEntryOfAKeyOnce) {
   EXPECT_FALSE(t.FindAndTake("7", m));
 }
 
+// A table sized ahead answers as one that grows: Reserve is room, not content.
+TEST(GroupMemberTable, ReservedTableAnswersAsAGrowingOne) {
+  kv::GroupMemberTable t;
+  t.Reserve(4, 20);
+  t.Add("12", uint64_t{0xA1});
+  t.Add("30", "B1");  // a key above the reserved numbers
+  t.Add("12", "0a2");  // the handle is read, and written back upper-case without leading zero
+  EXPECT_EQ(t.Size(), 3u);
+  std::string m;
+  EXPECT_FALSE(t.FindAndTake("20", m));
+  ASSERT_TRUE(t.FindAndTake("12", m));
+  EXPECT_EQ(m, "A1");
+  ASSERT_TRUE(t.FindAndTake("12", m));
+  EXPECT_EQ(m, "A2");
+  ASSERT_TRUE(t.FindAndTake("30", m));
+  EXPECT_EQ(m, "B1");
+}
+
+// The handle set counts as a sorted list of the handles would: ascending,
+// descending and scattered handles, near and far apart, across the words of
+// 64 and the counts of 512, and at both ends of the 64-bit range.
+TEST(HandleSet, CountsAsASortedListOfTheHandles) {
+  const std::vector<std::vector<uint64_t>> cases = {
+      {},
+      {0x111E},
+      {0x111E, 0x111F, 0x1121, 0x1124},
+      {5000, 4000, 3000, 70, 1},  // descending: the set grows downwards
+      {0, 63, 64, 511, 512, 513, 1023, 1024, 4095, 4096, 100000},
+      {UINT64_MAX - 1000, UINT64_MAX - 1, UINT64_MAX},
+  };
+  std::vector<uint64_t> dense;  // 3 of every 4 handles over several thousand
+  for (uint64_t h = 0x2000; h < 0x4000; ++h)
+    if (h % 4 != 1) dense.push_back(h);
+  std::vector<std::vector<uint64_t>> all = cases;
+  all.push_back(dense);
+  for (const auto& handles : all) {
+    kv::HandleSet set;
+    for (uint64_t h : handles) set.Insert(h);
+    set.Finish();
+    std::vector<uint64_t> sorted = handles;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<uint64_t> probes = {0, 1, 2, UINT64_MAX - 2, UINT64_MAX - 1, UINT64_MAX};
+    for (uint64_t h : handles)
+      for (uint64_t d : {0, 1, 2, 63, 64, 65, 511, 512, 513}) {
+        probes.push_back(h + d);
+        probes.push_back(h - d);
+      }
+    std::sort(probes.begin(), probes.end());
+    probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
+    for (size_t i = 0; i < probes.size(); i += 1 + probes.size() / 300)
+      for (size_t j = i + 1; j < probes.size(); j += 1 + probes.size() / 300) {
+        const uint64_t a = probes[i], b = probes[j];
+        auto lo = std::upper_bound(sorted.begin(), sorted.end(), a);
+        auto hi = std::lower_bound(lo, sorted.end(), b);
+        ASSERT_EQ(set.CountBetween(a, b), static_cast<uint64_t>(hi - lo))
+            << "between " << a << " and " << b << " of " << handles.size() << " handles";
+      }
+  }
+}
+
 TEST(Groups, PointGroupsHoldNameMarkerAndHeight) {
   FooterRun r;
   Lines got = r.Run({"0,111E,1,P1", "1,111F,1", "2,1120,12.5,1",   //
@@ -216,7 +278,7 @@ TEST(Groups, DictionaryNamesAreUnique) {
 
 // The names stay unique over many groups, as the set of names given grows:
 // 150 names, the same again in small letters, a generated form of a group's
-// own number and one of a later number, and a first name once more.
+// own number and one of a later number, a first name once more, and long names.
 TEST(Groups, DictionaryNamesStayUniqueOverManyGroups) {
   Lines gr1, want;
   auto add = [&](const std::string& name, const std::string& given) {
@@ -229,6 +291,13 @@ TEST(Groups, DictionaryNamesStayUniqueOverManyGroups) {
   add("*A999", "*A302");
   add("N7", "*A303");
   add("", "*A304");
+  // Long names, about the length that no longer fits in one byte.
+  add(std::string(300, 'L'), std::string(300, 'L'));
+  add(std::string(300, 'l'), "*A306");
+  add(std::string(254, 'M'), std::string(254, 'M'));
+  add(std::string(255, 'M'), std::string(255, 'M'));
+  add(std::string(255, 'm'), "*A309");
+  add(std::string(254, 'm'), "*A310");
   FooterRun r;
   Lines out = r.Run(gr1, {});
   Lines names;

@@ -175,6 +175,24 @@ TEST(HandleCounter, AdvancesInUpperCaseHexPastTheTemplatesAndPast32Bits) {
   }
 }
 
+// The text of every handle given out is its value, over long runs of handles
+// across added digits, with handles passed over and runs started again.
+TEST(HandleCounter, EveryHandleTextIsItsValue) {
+  kv::HandleCounter h;
+  h.seed = "FFF0";
+  kv::StartHandles(h, 0);
+  for (int i = 1; i <= 70000; ++i) {
+    if (i % 997 == 0) kv::SkipHandles(h, static_cast<uint64_t>(i % 5));
+    if (i % 9973 == 0) kv::StartHandles(h, h.last + 0x100);  // a later run past a template's handles
+    const uint64_t next = h.last + 1;
+    ASSERT_EQ(kv::NextHandle(h), kv::HandleText(next)) << i;
+    ASSERT_EQ(h.last, next);
+  }
+  char buf[16];
+  EXPECT_EQ(kv::HandleText(0, buf), "0");
+  EXPECT_EQ(kv::HandleText(UINT64_MAX, buf), "FFFFFFFFFFFFFFFF");
+}
+
 TEST(Paths, ChangeExtension) {
   EXPECT_EQ(kv::ChangeExtension("C:\\w\\a.dxf", ".err"), "C:\\w\\a.err");
   EXPECT_EQ(kv::ChangeExtension("C:\\w\\a.dxf", "1.dxf"), "C:\\w\\a1.dxf");
