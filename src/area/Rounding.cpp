@@ -82,11 +82,20 @@ int CoordinateDecimals(int coordRounding, int decimals) {
 
 namespace {
 
+// std::trunc, from the nearest whole number moved one step toward zero where
+// it lies beyond x: the same value, without the two changes of the x87
+// rounding mode that trunc makes on every call.
+long double TowardZero(long double x) {
+  const long double r = TiesToEven(x);
+  if (x >= 0) return r > x ? r - 1 : r;
+  return r < x ? r + 1 : r;
+}
+
 // The whole number of 10^-k a coordinate is rounded to.
 long double CoordinateUnits(int k, long double value) {
   const long double scaled = value * kPow10[k];
   if (k == 8) return TiesToEven(scaled);  // ties to even, nothing added
-  return std::trunc(value >= 0 ? scaled + 0.5L : scaled - 0.5L);
+  return TowardZero(value >= 0 ? scaled + 0.5L : scaled - 0.5L);
 }
 
 }  // namespace
@@ -107,8 +116,9 @@ long double RoundCoordinate(int coordRounding, int decimals, long double value, 
   }
   if (text) *text = Trim(DirectFixed(t, k));
   // The text has at most 17 digits: reading it divides its whole number by
-  // 10^k, once, correctly rounded; a zero reads as +0.
-  return t == 0 ? 0.0L : static_cast<long double>(static_cast<int64_t>(t)) / kPow10[k];
+  // 10^k, once, correctly rounded; a zero reads as +0. (t is whole and below
+  // 2^63: it is that number as it stands.)
+  return t == 0 ? 0.0L : t / kPow10[k];
 }
 
 std::string FormatCalculated(int k, long double value) {
