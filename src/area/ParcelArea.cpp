@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "area/nMen.h"
 #include "text/Fields.h"
@@ -12,13 +11,6 @@
 namespace kv {
 
 namespace {
-
-constexpr long double kPi = std::numbers::pi_v<long double>;
-
-// A coordinate or difference at its rounding, trimmed, and its value.
-long double RoundedCoordinate(int coordRounding, int decimals, long double value, std::string* text) {
-  return RoundCoordinate(coordRounding, decimals, value, text);
-}
 
 // A vertex of the ring with its coordinates in table axes, as rounded for the table.
 struct TableVertex {
@@ -100,8 +92,8 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
   std::vector<std::string> xText(full ? n : 0), yText(full ? n : 0);
   for (size_t i = 0; i < n; ++i) {
     table[i] = ToTable(points[i], options);
-    v[i].tableX = RoundedCoordinate(coordRounding, table[i].decimalsX, table[i].x, full ? &xText[i] : nullptr);
-    v[i].tableY = RoundedCoordinate(coordRounding, table[i].decimalsY, table[i].y, full ? &yText[i] : nullptr);
+    v[i].tableX = RoundCoordinate(coordRounding, table[i].decimalsX, table[i].x, full ? &xText[i] : nullptr);
+    v[i].tableY = RoundCoordinate(coordRounding, table[i].decimalsY, table[i].y, full ? &yText[i] : nullptr);
   }
 
   // One row per vertex but the closing one. The area alone needs only the
@@ -114,9 +106,9 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     const size_t q = i + 1;
     const long double x = v[i].tableX, y = v[i].tableY;
     AreaRow row;
-    const long double dx = RoundedCoordinate(coordRounding, table[i].decimalsX, v[q].tableX - v[p].tableX,
+    const long double dx = RoundCoordinate(coordRounding, table[i].decimalsX, v[q].tableX - v[p].tableX,
                                              full ? &row.dx : nullptr);
-    const long double dy = RoundedCoordinate(coordRounding, table[i].decimalsY, v[q].tableY - v[p].tableY,
+    const long double dy = RoundCoordinate(coordRounding, table[i].decimalsY, v[q].tableY - v[p].tableY,
                                              full ? &row.dy : nullptr);
     const long double p1 = dx * y;
     const long double p2 = x * dy;
@@ -162,10 +154,10 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     row.startName = ArcPointName(a, arc.from);
     row.endName = ArcPointName(b, arc.to);
     const TablePoint ta = ToTable(a, options), tb = ToTable(b, options);
-    const long double xa = RoundedCoordinate(coordRounding, ta.decimalsX, ta.x, nullptr);
-    const long double ya = RoundedCoordinate(coordRounding, ta.decimalsY, ta.y, nullptr);
-    const long double xb = RoundedCoordinate(coordRounding, tb.decimalsX, tb.x, nullptr);
-    const long double yb = RoundedCoordinate(coordRounding, tb.decimalsY, tb.y, nullptr);
+    const long double xa = RoundCoordinate(coordRounding, ta.decimalsX, ta.x, nullptr);
+    const long double ya = RoundCoordinate(coordRounding, ta.decimalsY, ta.y, nullptr);
+    const long double xb = RoundCoordinate(coordRounding, tb.decimalsX, tb.x, nullptr);
+    const long double yb = RoundCoordinate(coordRounding, tb.decimalsY, tb.y, nullptr);
     const long double r = ToMetres(arc.radius, options);
     row.radius = r;
     row.chord = std::sqrt((xb - xa) * (xb - xa) + (yb - ya) * (yb - ya));

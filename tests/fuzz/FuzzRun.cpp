@@ -24,7 +24,6 @@
 // KAVREL_FUZZ_KNOWN=1 tolerates the faults known to be open (each only where
 // the input shows its cause) and counts them, printed at exit.
 #include <algorithm>
-#include <atomic>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -39,6 +38,7 @@
 #include <vector>
 
 #include "DrawingCheck.h"
+#include "FailingAllocation.h"
 #include "FuzzSupport.h"
 #include "platform/CodePage.h"
 #include "platform/Shell.h"
@@ -48,65 +48,8 @@
 #include "text/Literals.h"
 
 // ---------------------------------------------------------------------------
-// Allocation failure: every allocation goes through malloc (which the address
-// sanitizer watches); while a run is armed, the chosen one throws instead.
-namespace {
-// Atomic: the area table's worker thread allocates as well.
-std::atomic<long> gAllocsLeft{-1};  // counts down while armed; -1: not armed
-std::atomic<bool> gAllocFailed{false};
-
-// True for the one allocation chosen to fail.
-bool ChosenToFail() {
-  long left = gAllocsLeft.load();
-  while (left > 0 && !gAllocsLeft.compare_exchange_weak(left, left - 1)) {
-  }
-  return left == 1;
-}
-
-void* Allocate(std::size_t n, bool nothrow) {
-  if (ChosenToFail()) {
-    gAllocFailed = true;
-    if (nothrow) return nullptr;
-    throw std::bad_alloc();
-  }
-  void* p = std::malloc(n ? n : 1);
-  if (!p && !nothrow) throw std::bad_alloc();
-  return p;
-}
-void* AllocateAligned(std::size_t n, std::align_val_t a, bool nothrow) {
-  if (ChosenToFail()) {
-    gAllocFailed = true;
-    if (nothrow) return nullptr;
-    throw std::bad_alloc();
-  }
-  void* p = nullptr;
-  size_t align = std::max(static_cast<size_t>(a), sizeof(void*));
-  if (posix_memalign(&p, align, n ? n : 1) != 0) p = nullptr;
-  if (!p && !nothrow) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n, false); }
-void* operator new[](std::size_t n) { return Allocate(n, false); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n, true); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n, true); }
-void* operator new(std::size_t n, std::align_val_t a) { return AllocateAligned(n, a, false); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AllocateAligned(n, a, false); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a, true); }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a, true); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+// Allocation failure: while a run is armed, the chosen allocation throws
+// (FailingAllocation.h replaces this program's operator new and delete).
 
 namespace {
 
@@ -376,8 +319,7 @@ kv::RunResult Convert(const FuzzCase& c, const std::string& settings, const std:
   kv::HandleCounter handles;
   kv::ConversionOptions opt;
   kv::PassHost host;
-  gAllocFailed = false;
-  gAllocsLeft = c.failAllocation ? c.failAllocation : -1;
+  kvtest::FailAllocation(c.failAllocation);
   try {
     r = kv::RunConvert(req, handles, host, opt);
   } catch (const std::bad_alloc&) {
@@ -387,7 +329,7 @@ kv::RunResult Convert(const FuzzCase& c, const std::string& settings, const std:
     problems.push_back({"exception", std::string("an exception left the run: ") + e.what()});
     r.kind = kv::RunResult::Kind::Stopped;
   }
-  gAllocsLeft = -1;
+  kvtest::FailNoAllocation();
   return r;
 }
 
@@ -456,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto& p : kvcheck::CheckList(text, l.kind)) problems.push_back(p);
     long lines = 0;
     for (size_t i = 0; (i = text.find("\r\n", i)) != std::string::npos; i += 2) ++lines;
-    if (lines != l.counted && !gAllocFailed)
+    if (lines != l.counted && !kvtest::AllocationFailed())
       problems.push_back({"list", std::string(l.name) + " holds " + std::to_string(lines) + " lines, the run counted " +
                                       std::to_string(l.counted)});
   }

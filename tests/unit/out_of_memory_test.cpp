@@ -1,52 +1,14 @@
 // Runs in which memory runs out: each allocation of a whole conversion made
 // to fail in turn. Nothing may leave the run, and the older drawing stays as
-// it was unless the run says it wrote the new one.
+// it was unless the run says it wrote the new one (the chosen allocation
+// fails through FailingAllocation.h).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "DrawingCheck.h"
+#include "FailingAllocation.h"
 #include "TestFiles.h"
 #include "cli/CommandLine.h"
 #include "text/Literals.h"
-
-// While armed, the chosen allocation of this program throws std::bad_alloc
-// (or returns nullptr for the nothrow forms).
-namespace {
-// Atomic: the area table's worker thread allocates as well.
-std::atomic<long> gAllocsLeft{-1};  // counts down while armed; -1: not armed
-std::atomic<bool> gAllocFailed{false};
-
-// True for the one allocation chosen to fail.
-bool ChosenToFail() {
-  long left = gAllocsLeft.load();
-  while (left > 0 && !gAllocsLeft.compare_exchange_weak(left, left - 1)) {
-  }
-  return left == 1;
-}
-
-void* Allocate(std::size_t n, bool nothrow) {
-  if (ChosenToFail()) {
-    gAllocFailed = true;
-    if (nothrow) return nullptr;
-    throw std::bad_alloc();
-  }
-  void* p = std::malloc(n ? n : 1);
-  if (!p && !nothrow) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n, false); }
-void* operator new[](std::size_t n) { return Allocate(n, false); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n, true); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n, true); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -78,15 +40,14 @@ TEST(OutOfMemory, EveryFailedAllocationStopsTheRunWithTheOlderDrawingIntact) {
       kv::ConversionOptions opt;
       kv::PassHost host;
       kv::RunResult r;
-      gAllocFailed = false;
-      gAllocsLeft = n;
+      kvtest::FailAllocation(n);
       try {
         r = kv::RunConvert(req, handles, host, opt);
       } catch (...) {
-        gAllocsLeft = -1;
+        kvtest::FailNoAllocation();
         FAIL() << "an exception left the run when allocation " << n << " failed";
       }
-      gAllocsLeft = -1;
+      kvtest::FailNoAllocation();
 
       std::string dxf;
       ASSERT_TRUE(kvtest::ReadBytes(dir + "out.dxf", dxf)) << n;
@@ -101,7 +62,7 @@ TEST(OutOfMemory, EveryFailedAllocationStopsTheRunWithTheOlderDrawingIntact) {
       }
       for (const std::string& name : kvtest::ListDir(dir))
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << "allocation " << n << " left " << name;
-      if (!gAllocFailed) break;  // the run made fewer allocations than n
+      if (!kvtest::AllocationFailed()) break;  // the run made fewer allocations than n
     }
     EXPECT_GT(outOfMemory, 10);
     EXPECT_GE(written, 1);
