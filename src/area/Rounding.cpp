@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -28,10 +30,23 @@ std::string Fixed(long double value, int k) { return FormatFixed(value, 11 + k, 
 // any other (huge, or not finite) goes through Fixed.
 constexpr long double kDirectLimit = 1e17L;
 
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "WholeMagnitude reads the x87 80-bit extended format");
+
+// |t| as an integer, for a whole t below 2^63 in magnitude. |t| + 2^63 is
+// exact in a 64-bit significand whose exponent makes one unit its last bit,
+// so the significand is that sum: read without a conversion instruction,
+// which would change the x87 rounding mode twice.
+uint64_t WholeMagnitude(long double t) {
+  const long double biased = std::fabs(t) + 0x1p63L;
+  uint64_t significand;
+  std::memcpy(&significand, &biased, sizeof significand);
+  return significand - (uint64_t{1} << 63);
+}
+
 // t written as Fixed(t / 10^k, k) writes it, |t| < kDirectLimit, t whole.
 std::string DirectFixed(long double t, int k) {
-  const auto units = static_cast<int64_t>(t);
-  uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  uint64_t magnitude = WholeMagnitude(t);
   char digits[32];
   char* const end = digits + sizeof digits;
   char* first = end;
@@ -40,7 +55,7 @@ std::string DirectFixed(long double t, int k) {
     *--first = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   }
-  if (units < 0) *--first = '-';
+  if (t < 0) *--first = '-';
   const size_t length = static_cast<size_t>(end - first);
   const size_t width = static_cast<size_t>(11 + k);
   std::string text;
@@ -82,15 +97,6 @@ int CoordinateDecimals(int coordRounding, int decimals) {
 
 namespace {
 
-// std::trunc, from the nearest whole number moved one step toward zero where
-// it lies beyond x: the same value, without the two changes of the x87
-// rounding mode that trunc makes on every call.
-long double TowardZero(long double x) {
-  const long double r = TiesToEven(x);
-  if (x >= 0) return r > x ? r - 1 : r;
-  return r < x ? r + 1 : r;
-}
-
 // The whole number of 10^-k a coordinate is rounded to.
 long double CoordinateUnits(int k, long double value) {
   const long double scaled = value * kPow10[k];
@@ -131,9 +137,9 @@ std::string FormatArea(int k, long double value) {
   k = ClampDecimals(k);
   long double t;
   if (value >= 0)
-    t = k < 3 ? std::trunc(value * kPow10[k]) : std::trunc(value * kPow10[k] + 0.00001L);
+    t = k < 3 ? TowardZero(value * kPow10[k]) : TowardZero(value * kPow10[k] + 0.00001L);
   else
-    t = std::trunc(value * kPow10[k] - 0.999999L);
+    t = TowardZero(value * kPow10[k] - 0.999999L);
   return WholeUnits(t, k);
 }
 
@@ -165,12 +171,14 @@ Dms DegreesToDms(long double degrees) {
   Dms r;
   r.sign = SignOf(degrees) == -1 ? '-' : ' ';
   const long double a = std::fabs(degrees) + 0.00000000001L;
-  const long double d = std::trunc(a);
+  const long double d = TowardZero(a);
   const long double t = (a - d) * 60;
-  const long double m = std::trunc(t);
+  const long double m = TowardZero(t);
   r.seconds = (t - m) * 60;
-  r.degrees = static_cast<int32_t>(d);
-  r.minutes = static_cast<int32_t>(m);
+  // Through double: exact for any whole number a degree count can be, and
+  // converted without changing the x87 rounding mode.
+  r.degrees = static_cast<int32_t>(static_cast<double>(d));
+  r.minutes = static_cast<int32_t>(static_cast<double>(m));
   // Seconds below 59.999 never print as "60.000" (they are never negative):
   // only the others need their picture.
   if (!(r.seconds < 59.999L) && FormatByPicture("00.000", r.seconds).compare(0, 2, "60") == 0) {
@@ -191,7 +199,7 @@ long double DmsToDegrees(int32_t d, int32_t m, long double s) {
 namespace {
 
 ShownAngle ShowDms(const Dms& dms) {
-  ShownAngle shown{dms.degrees, dms.minutes, static_cast<int32_t>(TiesToEven(dms.seconds))};
+  ShownAngle shown{dms.degrees, dms.minutes, static_cast<int32_t>(static_cast<double>(TiesToEven(dms.seconds)))};
   if (shown.seconds == 60) {
     shown.seconds = 0;
     if (++shown.minutes == 60) {

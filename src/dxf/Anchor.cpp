@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/FixedPoint.h"
+
 namespace kv {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 // A vertex lies on the scan line when its Y and the line's agree in
 // thousandths, truncated toward zero.
 bool OnLine(long double vy, long double lineY) {
-  return std::trunc(vy * 1000) == std::trunc(lineY * 1000);
+  return TowardZero(vy * 1000) == TowardZero(lineY * 1000);
 }
 
 // Where the outline crosses the horizontal line at `y`. The edges run from the

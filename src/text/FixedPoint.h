@@ -2,6 +2,7 @@
 // rounded to 18 significant digits, then to `decimals` with halves away from
 // zero, never an exponent, right-aligned in `width` (never cut), no "-0".
 #pragma once
+#include <cmath>
 #include <string>
 
 namespace kv {
@@ -16,5 +17,15 @@ std::string FormatFixed(long double value, int width, int decimals);
 // The reference implementation through "%.17Le"; the fast writer must give
 // the same bytes for every value. Exposed for tests and benchmarks.
 std::string FormatFixedReference(long double value, int width, int decimals);
+
+// std::trunc(x) for every x, the sign of a zero included: the nearest whole
+// number, moved one step toward zero where it lies beyond x. Without the two
+// changes of the x87 rounding mode that trunc makes on every call. (rint
+// rounds to nearest, the mode this program never leaves.)
+inline long double TowardZero(long double x) {
+  const long double r = std::rint(x);
+  if (x >= 0) return r > x ? r - 1 : r;
+  return r < x ? -(-r - 1) : r;  // -0.4 goes to -0, as trunc has it
+}
 
 }  // namespace kv
