@@ -278,6 +278,11 @@ void AreaTableWriter::HandOver() {
   handedOver_.notify_one();
 }
 
+void AreaTableWriter::HandOverRest() {
+  if (threadless_ || pending_.empty()) return;
+  if (worker_.joinable() || pendingPoints_ >= kBatchPoints / 8) HandOver();
+}
+
 // The worker: takes the batches handed over, one at a time, and writes their
 // sections in order. After a failure it drops the rest; the run stops with it.
 void AreaTableWriter::Work() {

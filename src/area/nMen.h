@@ -84,6 +84,11 @@ class AreaTableWriter {
   // A section that could not be written before stops the run here.
   std::string WriteParcel(const Block& block, const std::string& key, const ConversionOptions& options,
                           const PointLookup& lookup, int64_t line = 0);
+  // Hands the parcels not handed over yet to the worker, without waiting for
+  // their sections: at the end of the reading, so that they are written while
+  // the run goes on. Too few points for a thread are left to Wait().
+  // A section that could not be written before stops the run here.
+  void HandOverRest();
   // Waits until every section handed over is written, then stops the run
   // with the first failure, if any.
   void Wait();

@@ -111,7 +111,12 @@ class Pass {
   void EndOpenPolyline();
   // Applies the pending arc to the segment from the previous vertex to `end`.
   void ApplyArc(const BlockVertex& end, bool closing);
-  void Finish();
+  void Finish(const std::string& simaName);
+  // Rethrows `failure`; a stop of the run gains the SIMA line it names.
+  [[noreturn]] void StopAtLine(std::exception_ptr failure, const std::string& simaName, int64_t line);
+  // Waits for the area table's sections; one that could not be written
+  // stops the run at the line of its parcel.
+  void StopOnTableFailure(const std::string& simaName);
 
   const std::string& out_;
   bool& written_;  // set once the drawing stands in its place
@@ -181,28 +186,36 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
         Report(lists_, Diagnostic::Unsupported, lineNo_, Str(lit::kUnsupported, code), rest, "");
       }
     }
-    areaTable_.Wait();
+    areaTable_.HandOverRest();
   } catch (...) {
     // The area table's sections are written behind the reading: a section
     // that could not be written comes from an earlier line than whatever
     // stops the run now, and stopped it first.
-    areaTable_.Settle();
-    const bool tableFailed = static_cast<bool>(areaTable_.Failure());
-    try {
-      std::rethrow_exception(tableFailed ? areaTable_.Failure() : std::current_exception());
-    } catch (const RunStopped& e) {
-      // A run stopped by a line says which: "（<file name> <n>行目）".
-      std::string where = Str(lit::kStoppedAtOpen, FileNameOf(simaName));
-      where += ' ';
-      where += std::to_string(tableFailed ? areaTable_.FailedLine() : lineNo_);
-      where += lit::kStoppedAtLineTail;
-      throw RunStopped(std::string(e.what()) + '\r' + where);
-    }
+    StopOnTableFailure(simaName);
+    StopAtLine(std::current_exception(), simaName, lineNo_);
   }
   in.Close();
   host_.Progress(in.Size(), in.Size());
   replaced_ = in.Replaced();
-  Finish();
+  Finish(simaName);
+}
+
+void Pass::StopAtLine(std::exception_ptr failure, const std::string& simaName, int64_t line) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const RunStopped& e) {
+    // A run stopped by a line says which: "（<file name> <n>行目）".
+    std::string where = Str(lit::kStoppedAtOpen, FileNameOf(simaName));
+    where += ' ';
+    where += std::to_string(line);
+    where += lit::kStoppedAtLineTail;
+    throw RunStopped(std::string(e.what()) + '\r' + where);
+  }
+}
+
+void Pass::StopOnTableFailure(const std::string& simaName) {
+  areaTable_.Settle();
+  if (areaTable_.Failure()) StopAtLine(areaTable_.Failure(), simaName, areaTable_.FailedLine());
 }
 
 void Pass::OnPoint(std::string& rest) {
@@ -413,29 +426,46 @@ void Pass::OnBlockEnd() {
   if (b.key.find('+') != std::string::npos) Report(lists_, Diagnostic::PlusInKey, lineNo_, b.key, "", "0");
 }
 
-void Pass::Finish() {
-  EndOpenPolyline();
-  groups1_.Close();
-  groups2_.Close();
-  areaTable_.Close();
-  DxfPair(body_, " 0", "ENDSEC");
-  if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
-  body_.Close();
-
-  // The drawing is assembled under a working name of its own and renamed into
-  // place, so a run that stops never leaves a truncated drawing behind.
+void Pass::Finish(const std::string& simaName) {
+  // The area table's last sections are still being written while the
+  // footer and the drawing are put together. Its outcome is taken first all
+  // the same, as if it had been closed before anything here was done: a
+  // section that could not be written stops the run at its line, then a
+  // table that cannot be closed, and only then what failed here.
   LineWriter dxf;
-  dxf.CreateWorkFile(out_ + ".part-", ".tmp");
-  const std::string& temp = dxf.Path();  // no copy: nothing may throw before the try
+  bool assembling = false;
   try {
+    EndOpenPolyline();
+    groups1_.Close();
+    groups2_.Close();
+    DxfPair(body_, " 0", "ENDSEC");
+    if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
+    body_.Close();
+
+    // The drawing is assembled under a working name of its own and renamed
+    // into place, so a run that stops never leaves a truncated drawing behind.
+    dxf.CreateWorkFile(out_ + ".part-", ".tmp");
+    assembling = true;
     WriteHeader(dxf, extents_, opt_, target_.handles);
     AppendBody(body_.Path(), dxf);
     DxfPair(dxf, " 0", "EOF");
     dxf.Close();
+  } catch (...) {
+    if (assembling) {
+      dxf.CloseQuietly();
+      RemoveWorkFile(dxf.Path());
+    }
+    StopOnTableFailure(simaName);
+    areaTable_.Close();
+    throw;
+  }
+  const std::string& temp = dxf.Path();
+  try {
+    StopOnTableFailure(simaName);
+    areaTable_.Close();
     RemoveFile(body_.Path());
     bodyCreated_ = false;
   } catch (...) {
-    dxf.CloseQuietly();
     RemoveWorkFile(temp);
     throw;
   }

@@ -103,28 +103,36 @@ ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
 
 # An area table that cannot be written (it leads to a full device): the stop
 # names the line of the parcel whose section was the first that could not be
-# written, though the table is written behind the reading.
-fresh area-table-full
-python3 -c '
+# written, though the table is written behind the reading. Its 57th section
+# is the first that cannot be written, at line 4 * PARCELS + 342. With 5,000
+# parcels it is found while the reading goes on; with 3,000 the sections are
+# all handed over at the end of the reading and written while the drawing is
+# put together; 100 parcels are too few for a thread of their own.
+printf '[面積値]\r\n表示=1\r\n座標値丸め数=4\r\n面積値数=2\r\n[計算値]\r\n座標値丸め数=6\r\n' |
+  iconv -f UTF-8 -t CP932 >"$work/area.ini"
+for parcels in 5000 3000 100; do
+  fresh "area-table-full-$parcels"
+  python3 -c '
 import sys
+parcels = int(sys.argv[1])
 out = sys.stdout
-for p in range(5000):
+for p in range(parcels):
     for k, (x, y) in enumerate([(0, 0), (10, 0), (10, 10), (0, 10)]):
         n = 4 * p + k + 1
         out.write("A01,%d,K%d,%d.000,%d.000,1.0\r\n" % (n, n, x + 20 * p, y))
-for p in range(5000):
+for p in range(parcels):
     out.write("D00,%d,%d-1,1\r\n" % (p + 1, p + 1))
     for k in range(4):
         out.write("B01,%d,K%d\r\n" % (4 * p + k + 1, 4 * p + k + 1))
-    out.write("D99\r\n")' >"$dir/parcels.sim"
-printf '[面積値]\r\n表示=1\r\n座標値丸め数=4\r\n面積値数=2\r\n[計算値]\r\n座標値丸め数=6\r\n' |
-  iconv -f UTF-8 -t CP932 >"$dir/area.ini"
-ln -s /dev/full "$dir/out面計表.txt"  # after fresh: its checksums would read the device
-run parcels.sim -o out.dxf --settings area.ini
-expect 1 "out面計表.txt に書き込めません"
-[[ "$err" == *"（parcels.sim 20342行目）"* ]] || fail "the stop names another line: $err"
-[ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
-ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
+    out.write("D99\r\n")' "$parcels" >"$dir/parcels.sim"
+  cp "$work/area.ini" "$dir/area.ini"
+  ln -s /dev/full "$dir/out面計表.txt"  # after fresh: its checksums would read the device
+  run parcels.sim -o out.dxf --settings area.ini
+  expect 1 "out面計表.txt に書き込めません"
+  [[ "$err" == *"（parcels.sim $((4 * parcels + 342))行目）"* ]] || fail "the stop names another line: $err"
+  [ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
+  ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
+done
 
 # Memory that runs out (a parcel of millions of vertices under an address
 # space limit): stopped with a message, the older drawing intact, no working
