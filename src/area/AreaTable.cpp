@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <system_error>
 #include <string_view>
@@ -22,7 +23,11 @@ void Pad(std::string& out, std::string_view text, int width) {
   out.append(text);
 }
 
-void PadInt(std::string& out, int32_t value, int width) { Pad(out, std::to_string(value), width); }
+void PadInt(std::string& out, int32_t value, int width) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  Pad(out, std::string_view(digits, static_cast<size_t>(end - digits)), width);
+}
 
 // "%5d%3d%3d"
 void PadAngle(std::string& out, const ShownAngle& a) {
@@ -38,11 +43,18 @@ std::string Cat(std::string_view a, std::string_view b, std::string_view c = {})
   return s;
 }
 
-std::string Repeat(char c, int count) { return std::string(count, c); }
-
-void MachineAreaLines(std::vector<std::string>& lines, const std::string& machineArea) {
-  lines.push_back(Cat(Repeat(' ', 28), lit::kAreaMachine, machineArea) + Cat(" ", lit::kAreaSquareMetre, " "));
-  lines.push_back(Repeat(' ', 27) + Repeat('-', 29));
+template <class Emit>
+void MachineAreaLines(Emit& emit, std::string& line, const std::string& machineArea) {
+  line.assign(28, ' ');
+  line += lit::kAreaMachine;
+  line += machineArea;
+  line += ' ';
+  line += lit::kAreaSquareMetre;
+  line += ' ';
+  emit(line);
+  line.assign(27, ' ');
+  line.append(29, '-');
+  emit(line);
 }
 
 }  // namespace
@@ -79,13 +91,19 @@ void WidenAreaColumns(AreaColumnWidths& widths, const AreaSection& section) {
   }
 }
 
-std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumnWidths& w) {
-  std::vector<std::string> lines;
-  lines.reserve(s.rows.size() + s.arcs.size() + 16);
-  lines.push_back(Cat(lit::kAreaLot, "   [ ", s.key) + " ]");
-  lines.push_back(Repeat('-', 69));
+namespace {
 
-  std::string line;
+// The lines of one section, each handed to `emit` as a view valid only
+// during the call.
+template <class Emit>
+void EmitSectionLines(const AreaSection& s, const AreaColumnWidths& w, Emit&& emit) {
+  std::string line = Cat(lit::kAreaLot, "   [ ", s.key);
+  line += " ]";
+  emit(line);
+  line.assign(69, '-');
+  emit(line);
+
+  line.clear();
   Pad(line, lit::kAreaPointNumber, 4);
   line += ' ';
   Pad(line, Cat(" ", lit::kAreaPointName, " "), w.NameWidth + 2);
@@ -107,7 +125,7 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
   Pad(line, lit::kAreaIncluded, 9);
   line += ' ';
   Pad(line, lit::kAreaSideLength, 9);
-  lines.push_back(std::move(line));
+  emit(line);
 
   int number = 0;
   for (const AreaRow& row : s.rows) {
@@ -130,7 +148,7 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
     PadAngle(line, row.direction);
     PadAngle(line, row.included);
     AppendFixed(line, row.length, 9, 3);
-    lines.push_back(line);
+    emit(line);
   }
 
   // The sums end where the rows' product columns begin.
@@ -141,9 +159,9 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
   Pad(line, s.s1, w.XDiffYWidth);
   line += ' ';
   Pad(line, s.s2, w.XYDiffWidth);
-  line += Repeat(' ', 22);
+  line.append(22, ' ');
   AppendFixed(line, s.perimeter, 9, 3);
-  lines.push_back(line);
+  emit(line);
 
   line.clear();
   Pad(line, Cat("  ", lit::kAreaArea, " "), lead);
@@ -151,19 +169,20 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
   Pad(line, s.a1, w.XDiffYWidth);
   line += ' ';
   Pad(line, s.a2, w.XYDiffWidth);
-  lines.push_back(line);
+  emit(line);
 
-  lines.push_back(Repeat('-', 56));
-  MachineAreaLines(lines, s.polygonMachineArea);
-  if (s.arcs.empty()) return lines;
+  line.assign(56, '-');
+  emit(line);
+  MachineAreaLines(emit, line, s.polygonMachineArea);
+  if (s.arcs.empty()) return;
 
   line.clear();
   Pad(line, Cat(" ", lit::kAreaArcStart, " "), w.NameWidth + 2);
   Pad(line, Cat(" ", lit::kAreaArcEnd, " "), w.NameWidth + 2);
-  line += Repeat(' ', 5);
+  line.append(5, ' ');
   line += lit::kAreaArcColumns;
   Pad(line, Cat(" ", lit::kAreaArea, " "), w.XDiffYWidth + 2);
-  lines.push_back(line);
+  emit(line);
 
   for (const AreaArcRow& arc : s.arcs) {
     line.clear();
@@ -185,19 +204,31 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
     }
     line += ' ';
     Pad(line, arc.segmentText, w.XDiffYWidth);
-    lines.push_back(line);
+    emit(line);
   }
 
   line.clear();
   Pad(line, Cat(lit::kAreaSegmentSubtotal, " "), 2 * w.NameWidth + 89);
   line += ' ';
   Pad(line, s.subtotal, w.XDiffYWidth);
-  lines.push_back(line);
+  emit(line);
 
-  lines.push_back(Repeat('-', 56));
-  lines.push_back(Repeat(' ', 36) + s.total);
-  MachineAreaLines(lines, s.machineArea);
-  lines.push_back(Repeat('-', 70));
+  line.assign(56, '-');
+  emit(line);
+  line.assign(36, ' ');
+  line += s.total;
+  emit(line);
+  MachineAreaLines(emit, line, s.machineArea);
+  line.assign(70, '-');
+  emit(line);
+}
+
+}  // namespace
+
+std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumnWidths& w) {
+  std::vector<std::string> lines;
+  lines.reserve(s.rows.size() + s.arcs.size() + 16);
+  EmitSectionLines(s, w, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -229,7 +260,7 @@ void AreaTableWriter::WriteSection(const Job& job) {
   const AreaSection section = ComputeParcelArea(job.input, job.key, *job.options, AreaDetail::Full);
   widths_.NameWidth = std::max(widths_.NameWidth, job.nameWidth);
   WidenAreaColumns(widths_, section);
-  for (const std::string& line : AreaSectionLines(section, widths_)) file_.Line(line);
+  EmitSectionLines(section, widths_, [this](std::string_view line) { file_.Line(line); });
 }
 
 AreaTableWriter::Outcome AreaTableWriter::WriteSections(std::vector<Job>& jobs, bool failedBefore) {

@@ -117,10 +117,10 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     if (!full) continue;
 
     row.name = points[i].name;
-    row.x = xText[i];
-    row.y = yText[i];
-    row.p1 = Trim(FormatCalculated(calc, p1));
-    row.p2 = Trim(FormatCalculated(calc, p2));
+    row.x = std::move(xText[i]);  // each vertex's texts go into its one row
+    row.y = std::move(yText[i]);
+    CalculatedText(calc, p1, row.p1);
+    CalculatedText(calc, p2, row.p2);
     row.length = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000) / 1000;
     section.perimeter += row.length;
 
@@ -134,10 +134,12 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
   }
 
   // The polygon: double areas, areas, and its machine area.
-  section.s1 = Trim(FormatCalculated(calc, s1));
-  section.s2 = Trim(FormatCalculated(calc, s2));
-  section.a1 = Trim(FormatCalculated(calc, std::fabs(s1 / 2)));
-  section.a2 = Trim(FormatCalculated(calc, std::fabs(s2 / 2)));
+  if (full) {
+    CalculatedText(calc, s1, section.s1);
+    CalculatedText(calc, s2, section.s2);
+    CalculatedText(calc, std::fabs(s2 / 2), section.a2);
+  }
+  CalculatedText(calc, std::fabs(s1 / 2), section.a1);
   const long double area = TextValue(section.a1);
   section.polygonMachineArea = FormatArea(options.AreaRounding, area);
   section.machineArea = section.polygonMachineArea;

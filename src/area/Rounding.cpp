@@ -44,11 +44,12 @@ uint64_t WholeMagnitude(long double t) {
   return significand - (uint64_t{1} << 63);
 }
 
-// t written as Fixed(t / 10^k, k) writes it, |t| < kDirectLimit, t whole.
-std::string DirectFixed(long double t, int k) {
+// The digits of t / 10^k as Fixed writes them, without its padding, for a
+// whole t with |t| < kDirectLimit: written backwards from the end of `buf`;
+// returns the view of them.
+std::string_view DirectDigits(long double t, int k, char (&buf)[32]) {
   uint64_t magnitude = WholeMagnitude(t);
-  char digits[32];
-  char* const end = digits + sizeof digits;
+  char* const end = buf + sizeof buf;
   char* first = end;
   for (int placed = 0; magnitude != 0 || placed <= k; ++placed) {
     if (placed == k && k > 0) *--first = '.';
@@ -56,18 +57,34 @@ std::string DirectFixed(long double t, int k) {
     magnitude /= 10;
   }
   if (t < 0) *--first = '-';
-  const size_t length = static_cast<size_t>(end - first);
+  return {first, static_cast<size_t>(end - first)};
+}
+
+// t written as Fixed(t / 10^k, k) writes it, |t| < kDirectLimit, t whole.
+std::string DirectFixed(long double t, int k) {
+  char buf[32];
+  const std::string_view digits = DirectDigits(t, k, buf);
   const size_t width = static_cast<size_t>(11 + k);
   std::string text;
-  text.reserve(std::max(width, length));
-  if (length < width) text.append(width - length, ' ');
-  text.append(first, length);
+  text.reserve(std::max(width, digits.size()));
+  if (digits.size() < width) text.append(width - digits.size(), ' ');
+  text.append(digits);
   return text;
 }
 
 // Fixed(t / 10^k, k) for a whole t.
 std::string WholeUnits(long double t, int k) {
   return std::fabs(t) < kDirectLimit ? DirectFixed(t, k) : Fixed(t / kPow10[k], k);
+}
+
+// The same text trimmed, into `text` (its room reused).
+void TrimmedWholeUnits(long double t, int k, std::string& text) {
+  if (!(std::fabs(t) < kDirectLimit)) {
+    text = Trim(Fixed(t / kPow10[k], k));
+    return;
+  }
+  char buf[32];
+  text.assign(DirectDigits(t, k, buf));
 }
 
 // rint rounds as nearbyint does (to nearest, ties to even, in the default
@@ -120,17 +137,31 @@ long double RoundCoordinate(int coordRounding, int decimals, long double value, 
     if (text) *text = std::move(written);
     return read;
   }
-  if (text) *text = Trim(DirectFixed(t, k));
+  if (text) TrimmedWholeUnits(t, k, *text);
   // The text has at most 17 digits: reading it divides its whole number by
   // 10^k, once, correctly rounded; a zero reads as +0. (t is whole and below
   // 2^63: it is that number as it stands.)
   return t == 0 ? 0.0L : t / kPow10[k];
 }
 
+namespace {
+
+// The whole number of 10^-k a calculated value is written as.
+long double CalculatedUnits(int k, long double value) {
+  const long double t = TiesToEven(std::fabs(value) * kPow10[k]);
+  return value < 0 ? -t : t;
+}
+
+}  // namespace
+
 std::string FormatCalculated(int k, long double value) {
   k = ClampDecimals(k);
-  const long double t = TiesToEven(std::fabs(value) * kPow10[k]);
-  return WholeUnits(value < 0 ? -t : t, k);
+  return WholeUnits(CalculatedUnits(k, value), k);
+}
+
+void CalculatedText(int k, long double value, std::string& text) {
+  k = ClampDecimals(k);
+  TrimmedWholeUnits(CalculatedUnits(k, value), k, text);
 }
 
 std::string FormatArea(int k, long double value) {
