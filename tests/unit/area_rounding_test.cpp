@@ -175,7 +175,11 @@ TEST(AreaRounding, FormatsMatchTheirReferences) {
 
     const int k = static_cast<int>(rng() % 12) - 1;
     v = value(std::clamp(k, 0, 8));
-    check(kv::FormatCalculated(k, v), kv::FormatCalculatedReference(k, v), "calculated", k, v);
+    const std::string calculated = kv::FormatCalculatedReference(k, v);
+    check(kv::FormatCalculated(k, v), calculated, "calculated", k, v);
+    text = "room of an earlier text";
+    kv::CalculatedText(k, v, text);
+    check(text, kv::Trim(calculated), "calculated text", k, v);
     check(kv::FormatArea(k, v), kv::FormatAreaReference(k, v), "area", k, v);
   }
   EXPECT_EQ(mismatches, 0);
