@@ -12,11 +12,6 @@ namespace kv {
 
 namespace {
 
-// A vertex of the ring with its coordinates in table axes, as rounded for the table.
-struct TableVertex {
-  long double tableX = 0, tableY = 0;
-};
-
 struct TablePoint {
   long double x = 0, y = 0;
   int decimalsX = 0, decimalsY = 0;
@@ -87,13 +82,17 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
   // values read back from them.
   const std::vector<AreaPoint>& points = input.ring;
   const size_t n = points.size();
+  // A vertex of the ring in table axes, and its coordinates as rounded for the table.
+  struct TableVertex {
+    TablePoint point;
+    long double tableX = 0, tableY = 0;
+  };
   std::vector<TableVertex> v(n);
-  std::vector<TablePoint> table(n);
   std::vector<std::string> xText(full ? n : 0), yText(full ? n : 0);
   for (size_t i = 0; i < n; ++i) {
-    table[i] = ToTable(points[i], options);
-    v[i].tableX = RoundCoordinate(coordRounding, table[i].decimalsX, table[i].x, full ? &xText[i] : nullptr);
-    v[i].tableY = RoundCoordinate(coordRounding, table[i].decimalsY, table[i].y, full ? &yText[i] : nullptr);
+    const TablePoint& t = v[i].point = ToTable(points[i], options);
+    v[i].tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, full ? &xText[i] : nullptr);
+    v[i].tableY = RoundCoordinate(coordRounding, t.decimalsY, t.y, full ? &yText[i] : nullptr);
   }
 
   // One row per vertex but the closing one. The area alone needs only the
@@ -106,9 +105,9 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     const size_t q = i + 1;
     const long double x = v[i].tableX, y = v[i].tableY;
     AreaRow row;
-    const long double dx = RoundCoordinate(coordRounding, table[i].decimalsX, v[q].tableX - v[p].tableX,
+    const long double dx = RoundCoordinate(coordRounding, v[i].point.decimalsX, v[q].tableX - v[p].tableX,
                                              full ? &row.dx : nullptr);
-    const long double dy = RoundCoordinate(coordRounding, table[i].decimalsY, v[q].tableY - v[p].tableY,
+    const long double dy = RoundCoordinate(coordRounding, v[i].point.decimalsY, v[q].tableY - v[p].tableY,
                                              full ? &row.dy : nullptr);
     const long double p1 = dx * y;
     const long double p2 = x * dy;
@@ -139,8 +138,7 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     CalculatedText(calc, s2, section.s2);
     CalculatedText(calc, std::fabs(s2 / 2), section.a2);
   }
-  CalculatedText(calc, std::fabs(s1 / 2), section.a1);
-  const long double area = TextValue(section.a1);
+  const long double area = CalculatedText(calc, std::fabs(s1 / 2), section.a1);
   section.polygonMachineArea = FormatArea(options.AreaRounding, area);
   section.machineArea = section.polygonMachineArea;
   if (input.arcs.empty()) return section;

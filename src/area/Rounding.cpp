@@ -77,14 +77,19 @@ std::string WholeUnits(long double t, int k) {
   return std::fabs(t) < kDirectLimit ? DirectFixed(t, k) : Fixed(t / kPow10[k], k);
 }
 
-// The same text trimmed, into `text` (its room reused).
-void TrimmedWholeUnits(long double t, int k, std::string& text) {
+// The same text trimmed, into `text` (its room reused); returns the value
+// that text reads as (TextValue).
+long double TrimmedWholeUnits(long double t, int k, std::string& text) {
   if (!(std::fabs(t) < kDirectLimit)) {
     text = Trim(Fixed(t / kPow10[k], k));
-    return;
+    return TextValue(text);
   }
   char buf[32];
   text.assign(DirectDigits(t, k, buf));
+  // The text has at most 17 digits: reading it divides its whole number by
+  // 10^k, once, correctly rounded; a zero reads as +0. (t is whole and below
+  // 2^63: it is that number as it stands.)
+  return t == 0 ? 0.0L : t / kPow10[k];
 }
 
 // rint rounds as nearbyint does (to nearest, ties to even, in the default
@@ -137,11 +142,8 @@ long double RoundCoordinate(int coordRounding, int decimals, long double value, 
     if (text) *text = std::move(written);
     return read;
   }
-  if (text) TrimmedWholeUnits(t, k, *text);
-  // The text has at most 17 digits: reading it divides its whole number by
-  // 10^k, once, correctly rounded; a zero reads as +0. (t is whole and below
-  // 2^63: it is that number as it stands.)
-  return t == 0 ? 0.0L : t / kPow10[k];
+  if (text) return TrimmedWholeUnits(t, k, *text);
+  return t == 0 ? 0.0L : t / kPow10[k];  // what TrimmedWholeUnits returns
 }
 
 namespace {
@@ -159,9 +161,9 @@ std::string FormatCalculated(int k, long double value) {
   return WholeUnits(CalculatedUnits(k, value), k);
 }
 
-void CalculatedText(int k, long double value, std::string& text) {
+long double CalculatedText(int k, long double value, std::string& text) {
   k = ClampDecimals(k);
-  TrimmedWholeUnits(CalculatedUnits(k, value), k, text);
+  return TrimmedWholeUnits(CalculatedUnits(k, value), k, text);
 }
 
 std::string FormatArea(int k, long double value) {

@@ -31,8 +31,9 @@ long double RoundCoordinate(int coordRounding, int decimals, long double value, 
 // A product, sum or area at k decimals, rounded on the magnitude with ties to
 // even and the sign restored. Right-aligned in 11 + k bytes, untrimmed.
 std::string FormatCalculated(int k, long double value);
-// FormatCalculated's text trimmed, into `text` (its room reused).
-void CalculatedText(int k, long double value, std::string& text);
+// FormatCalculated's text trimmed, into `text` (its room reused), and the
+// value that text reads as (TextValue).
+long double CalculatedText(int k, long double value, std::string& text);
 // An area cut down to the k-decimal step at or below it: from 3 decimals on a
 // positive value gets an allowance of 0.00001 of the last digit, a negative one
 // goes to the next lower step unless within 0.000001 of one. 11 + k bytes.

@@ -178,8 +178,12 @@ TEST(AreaRounding, FormatsMatchTheirReferences) {
     const std::string calculated = kv::FormatCalculatedReference(k, v);
     check(kv::FormatCalculated(k, v), calculated, "calculated", k, v);
     text = "room of an earlier text";
-    kv::CalculatedText(k, v, text);
+    const long double calculatedRead = kv::CalculatedText(k, v, text);
     check(text, kv::Trim(calculated), "calculated text", k, v);
+    const long double calculatedExpected = kv::TextValue(text);
+    if (!(calculatedRead == calculatedExpected && std::signbit(calculatedRead) == std::signbit(calculatedExpected)) &&
+        ++mismatches <= 10)
+      ADD_FAILURE() << "calculated " << k << " '" << text << "' read as " << static_cast<double>(calculatedRead);
     check(kv::FormatArea(k, v), kv::FormatAreaReference(k, v), "area", k, v);
   }
   EXPECT_EQ(mismatches, 0);
