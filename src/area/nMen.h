@@ -134,8 +134,10 @@ class AreaTableWriter {
   int nameWidth_ = AreaColumnWidths{}.NameWidth;
   // Sections are handed over in batches of about kBatchPoints points (or one
   // parcel of any size): the worker is woken once a batch, and at most three
-  // batches are held at a time (pending, handed over, being written).
-  static constexpr size_t kBatchPoints = 1 << 14;
+  // batches are held at a time (pending, handed over, being written). Small
+  // enough that what is left at the end of the reading is written while the
+  // drawing is put together; a thousand wake-ups a million points.
+  static constexpr size_t kBatchPoints = 1 << 12;
   std::vector<Job> pending_;  // the run's own, not yet handed over
   size_t pendingPoints_ = 0;
   std::mutex mutex_;

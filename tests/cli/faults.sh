@@ -105,12 +105,12 @@ ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
 # names the line of the parcel whose section was the first that could not be
 # written, though the table is written behind the reading. Its 57th section
 # is the first that cannot be written, at line 4 * PARCELS + 342. With 5,000
-# parcels it is found while the reading goes on; with 3,000 the sections are
+# parcels it is found while the reading goes on; with 700 the sections are
 # all handed over at the end of the reading and written while the drawing is
 # put together; 100 parcels are too few for a thread of their own.
 printf '[面積値]\r\n表示=1\r\n座標値丸め数=4\r\n面積値数=2\r\n[計算値]\r\n座標値丸め数=6\r\n' |
   iconv -f UTF-8 -t CP932 >"$work/area.ini"
-for parcels in 5000 3000 100; do
+for parcels in 5000 700 100; do
   fresh "area-table-full-$parcels"
   python3 -c '
 import sys
