@@ -133,6 +133,22 @@ for p in range(parcels):
   [ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
   ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
 done
+# The same table while the drawing cannot be put together either (every
+# working name it could take is taken): the table's section stopped the run
+# first, at its line, though it is found only once the drawing has failed.
+fresh area-table-full-and-drawing
+cp "$work/area-table-full-700/parcels.sim" "$work/area.ini" "$dir/"
+python3 -c '
+import sys
+for n in range(1, 10001):
+    open("%s/out.dxf.part-%d.tmp" % (sys.argv[1], n), "wb").close()' "$dir"
+ln -s /dev/full "$dir/out面計表.txt"
+run parcels.sim -o out.dxf --settings area.ini
+expect 1 "out面計表.txt に書き込めません"
+[[ "$err" == *"（parcels.sim 3142行目）"* ]] || fail "the stop names another line: $err"
+[ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
+[ "$(ls "$dir" | grep -c '\.part-.*\.tmp$')" -eq 10000 ] || fail "the working names taken changed"
+ls "$dir" | grep -q '\.body-' && fail "the body's working file was left"
 
 # Memory that runs out (a parcel of millions of vertices under an address
 # space limit): stopped with a message, the older drawing intact, no working
