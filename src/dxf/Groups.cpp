@@ -168,12 +168,16 @@ class NameSet {
   size_t count_ = 0;
 };
 
+}  // namespace
+
 // The dictionary names given so far, and the number of their groups.
 struct GroupNames {
   uint32_t count = 0;
   NameSet used;  // as NameKey gives them
   std::string key, generated;  // room for the name at hand
 };
+
+namespace {
 
 // The dictionary name of the next group in dictionary order (groups count
 // from 1): its own name when it is the first group with that name; "*A" and
@@ -246,13 +250,12 @@ void GroupMemberTable::Add(std::string_view key, uint64_t handle) {
   c.last = index;
 }
 
-bool GroupMemberTable::FindAndTake(std::string_view key, std::string& member) {
+bool GroupMemberTable::FindAndTake(std::string_view key, uint64_t& member) {
   if (key.size() > kKeyLength) return false;  // stored keys are never longer
   Chain* c = FindChain(key);
   if (!c || c->first == kNone) return false;
-  Entry& e = entries_[c->first];
-  char buf[16];
-  member.assign(HandleText(e.member, buf));
+  const Entry& e = entries_[c->first];
+  member = e.member;
   c->first = e.next;  // the entries before `first` are the ones taken
   return true;
 }
@@ -304,84 +307,137 @@ uint64_t HandleSet::CountBelow(uint64_t handle) const {
 
 uint64_t HandleSet::CountBetween(uint64_t a, uint64_t b) const { return CountBelow(b) - CountBelow(a + 1); }
 
+void GroupList::Clear() {
+  bytes_.clear();
+  texts_.clear();
+  last_ = 0;
+  groups_ = 0;
+}
+
+void GroupList::PutValue(uint64_t value, uint8_t flags) {
+  if (flags & kOpens) ++groups_;
+  auto first = static_cast<uint8_t>(flags | (value & 0x1F) << 2);
+  value >>= 5;
+  if (value == 0) {
+    bytes_.push_back(static_cast<char>(first));
+    return;
+  }
+  bytes_.push_back(static_cast<char>(first | 0x80));
+  for (; value >= 0x80; value >>= 7) bytes_.push_back(static_cast<char>((value & 0x7F) | 0x80));
+  bytes_.push_back(static_cast<char>(value));
+}
+
+void GroupList::Put(uint64_t handle, uint8_t flags) {
+  // The difference modulo 2^64 as a signed number, zig-zag: small either way.
+  const auto difference = static_cast<int64_t>(handle - last_);
+  last_ = handle;
+  PutValue((static_cast<uint64_t>(difference) << 1) ^ static_cast<uint64_t>(difference >> 63), flags);
+}
+
+void GroupList::PutText(std::string_view text, uint8_t flags) {
+  PutValue(texts_.size(), flags | kText);
+  texts_.emplace_back(text);
+}
+
+bool GroupList::Reader::Next(bool& opens, std::string_view& text) {
+  const std::string& bytes = list_.bytes_;
+  if (pos_ >= bytes.size()) return false;
+  auto byte = static_cast<uint8_t>(bytes[pos_++]);
+  opens = byte & kOpens;
+  const bool kept = byte & kText;
+  uint64_t value = (byte >> 2) & 0x1F;
+  for (int shift = 5; byte & 0x80; shift += 7) {
+    byte = static_cast<uint8_t>(bytes[pos_++]);
+    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+  }
+  if (kept) {
+    text = list_.texts_[value];
+    return true;
+  }
+  last_ += (value >> 1) ^ (~(value & 1) + 1);
+  text = HandleText(last_, buf_);
+  return true;
+}
+
+// The form in which the counter writes a handle: upper-case hexadecimal
+// without leading zeros. A record's handle in it is kept as its number.
+static bool IsCounterForm(std::string_view text, uint64_t handle) {
+  char buf[16];
+  return HandleText(handle, buf) == text;
+}
+
 GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions& opt,
                          HandleCounter& handles)
     : gr1_(ChangeExtension(outputName, ".gr1")),
       gr2_(ChangeExtension(outputName, ".gr2")),
       opt_(opt),
       handles_(handles),
-      g0_(handles.last) {
-  members_.Clear();
-}
+      g0_(handles.last) {}
 
 void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
   g0_ = handles_.last;
-  memberRecords_ = 0;
-  highestNumber_ = 0;
+  ReadGroups(&out);
+}
+
+void GroupWriter::ReadGroups(LineWriter* dictionary) {
   GroupNames names;
-  std::string line;
-  LineReader in;
-  OpenRecords(in, gr1_);
-  while (in.Next(line)) {
-    const RecordKind kind = KindOf(line);
-    const bool member = opt_.GroupLevel2 && (kind == RecordKind::NameLabel || kind == RecordKind::Marker);
-    if (kind != RecordKind::NameLabel && !member) continue;
-    GroupRecord r = ReadRecord(line);
-    if (member) {
-      ++memberRecords_;
-      if (uint32_t n; CanonicalNumber(r.third.substr(0, kKeyLength), n)) highestNumber_ = std::max(highestNumber_, n);
-    }
-    if (kind != RecordKind::NameLabel) continue;
-    DxfPair(out, "  3", UniqueName(names, r.fourth));
-    DxfPair(out, "350", NextHandle(handles_));
-  }
-  in.Close();
-  if (!opt_.DrawParcelLines) return;
-  OpenRecords(in, gr2_);
-  while (in.Next(line)) {
-    if (KindOf(line) != RecordKind::Polyline) continue;
-    GroupRecord r = ReadRecord(line);
-    DxfPair(out, "  3", UniqueName(names, r.third));
-    DxfPair(out, "350", NextHandle(handles_));
-  }
+  groups_.Clear();
+  members_.Clear();
+  recorded1_.Clear();
+  ReadPointGroups(dictionary, names);
+  recorded1_.Finish();
+  if (opt_.DrawParcelLines) ReadParcelGroups(dictionary, names);
+  read_ = true;
+  // Only the list is needed from here on.
+  members_ = GroupMemberTable();
+  recorded1_ = HandleSet();
 }
 
 void GroupWriter::WriteGroupObjects(LineWriter& out) {
-  HandleCounter g;
-  g.started = true;
-  g.last = g0_;
+  if (!read_) ReadGroups(nullptr);  // no dictionary entries before the groups
   // The lines between a group's handle and its first member are the same in
   // every group: written once, copied into each.
-  LineWriter head{LineWriter::InMemory{}};
-  DxfPair(head, "102", "{ACAD_REACTORS");
-  DxfPair(head, "330", owner_);
-  DxfPair(head, "102", "}");
-  DxfPair(head, "330", owner_);
-  DxfPair(head, "100", "AcDbGroup");
-  DxfPair(head, "300", "");
-  DxfPair(head, " 70", "     1");
-  DxfPair(head, " 71", "     1");
-  groupHead_ = head.Buffer();
-  members_.Clear();
-  if (opt_.GroupLevel2) members_.Reserve(memberRecords_, highestNumber_);
-  recorded1_.Clear();
-  WritePointGroups(out, g);
-  if (opt_.DrawParcelLines) WriteParcelGroups(out, g);
-}
-
-void GroupWriter::OpenGroup(LineWriter& out, std::string_view handle,
-                            std::string_view firstMember) {
-  DxfPair(out, "  0", "GROUP");
-  DxfPair(out, "  5", handle);
-  DxfCopy(out, groupHead_);
-  DxfPair(out, "340", firstMember);
+  LineWriter headLines{LineWriter::InMemory{}};
+  DxfPair(headLines, "102", "{ACAD_REACTORS");
+  DxfPair(headLines, "330", owner_);
+  DxfPair(headLines, "102", "}");
+  DxfPair(headLines, "330", owner_);
+  DxfPair(headLines, "100", "AcDbGroup");
+  DxfPair(headLines, "300", "");
+  DxfPair(headLines, " 70", "     1");
+  DxfPair(headLines, " 71", "     1");
+  const std::string head = std::move(headLines.Buffer());
+  // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair
+  // per member, built in the writer's buffer.
+  uint64_t g = g0_;
+  char buf[16];
+  GroupList::Reader members(groups_);
+  bool opens;
+  std::string_view member;
+  std::string& b = out.Buffer();
+  bool first = true;
+  while (members.Next(opens, member)) {
+    if (opens) {
+      if (!first) out.EndLine();
+      first = false;
+      b.append("  0\r\nGROUP\r\n  5\r\n");
+      b.append(HandleText(++g, buf));
+      b.append("\r\n");
+      b.append(head);
+    } else {
+      b.append("\r\n");
+    }
+    b.append("340\r\n");
+    b.append(member);
+  }
+  if (!first) out.EndLine();
 }
 
 // A point's records follow one another: name label, marker, height label,
 // each at most once. A marker or height label joins the group opened by the
 // name label just before it, when it is of the same point; one of a point
 // without a name label joins no group (it would land in the previous point's).
-void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
+void GroupWriter::ReadPointGroups(LineWriter* dictionary, GroupNames& names) {
   std::string line;
   LineReader in;
   OpenRecords(in, gr1_);
@@ -390,12 +446,18 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
   RecordKind lastKind = RecordKind::NameLabel;
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
-    uint64_t handle;
+    uint64_t handle = 0;
     const bool known = ParseHandle(r.handle, handle);
+    const bool counted = known && IsCounterForm(r.handle, handle);
     if (known) recorded1_.Insert(handle);
     switch (r.kind) {
       case RecordKind::NameLabel:
-        OpenGroup(out, NextHandle(g), r.handle);
+        if (dictionary) {
+          DxfPair(*dictionary, "  3", UniqueName(names, r.fourth));
+          DxfPair(*dictionary, "350", NextHandle(handles_));
+        }
+        if (counted) groups_.Open(handle);
+        else groups_.OpenText(r.handle);
         open = true;
         point = r.third;
         lastKind = RecordKind::NameLabel;
@@ -405,7 +467,8 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
       case RecordKind::HeightLabel: {
         std::string_view number = r.kind == RecordKind::Marker ? r.third : r.fourth;
         if (open && number == point && r.kind > lastKind) {
-          DxfPair(out, "340", r.handle);
+          if (counted) groups_.Add(handle);
+          else groups_.AddText(r.handle);
           lastKind = r.kind;
         } else {
           open = false;
@@ -419,52 +482,66 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
         break;
     }
   }
-  recorded1_.Finish();
-}
-
-// A pass gives every handle out once, so the first file names each at most
-// once and the set counts its records.
-bool GroupWriter::OnlyRecordedBetween(std::string_view a, std::string_view b) const {
-  uint64_t ha, hb;
-  if (!ParseHandle(a, ha) || !ParseHandle(b, hb) || hb <= ha) return true;  // cannot tell
-  return recorded1_.CountBetween(ha, hb) == hb - ha - 1;
 }
 
 // A block's records follow one another: polyline head, vertices, SEQEND, lot
 // labels. A 2D open line leaves no polyline record, yet takes a handle; its
 // lot labels follow the previous block's records, and that unrecorded handle
-// between them is what keeps them out of the previous block's group.
-void GroupWriter::WriteParcelGroups(LineWriter& out, HandleCounter& g) {
-  std::string line, member;
+// between them is what keeps them out of the previous block's group: a lot
+// label joins only when every handle between it and the group's latest record
+// belongs to a record of the first file. A pass gives every handle out once,
+// so the first file names each at most once and its set counts its records.
+void GroupWriter::ReadParcelGroups(LineWriter* dictionary, GroupNames& names) {
+  std::string line;
   LineReader in;
   OpenRecords(in, gr2_);
   bool open = false;
-  std::string last;  // the handle of the open group's latest record
+  bool lastKnown = false;  // the open group's latest record has a handle
+  uint64_t last = 0;       // and this is it
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
+    uint64_t handle = 0;
+    const bool known = ParseHandle(r.handle, handle);
     switch (r.kind) {
       case RecordKind::Polyline:
-        OpenGroup(out, NextHandle(g), r.handle);
+        if (dictionary) {
+          DxfPair(*dictionary, "  3", UniqueName(names, r.third));
+          DxfPair(*dictionary, "350", NextHandle(handles_));
+        }
+        if (known && IsCounterForm(r.handle, handle)) groups_.Open(handle);
+        else groups_.OpenText(r.handle);
         open = true;
-        last = r.handle;
+        lastKnown = known;
+        last = handle;
         break;
       case RecordKind::Vertex:
         if (!open) break;
-        last = r.handle;
-        if (opt_.GroupLevel2)
-          while (members_.FindAndTake(r.third, member)) DxfPair(out, "340", member);
+        lastKnown = known;
+        last = handle;
+        if (opt_.GroupLevel2) {
+          uint64_t member;
+          while (members_.FindAndTake(r.third, member)) groups_.Add(member);
+        }
         break;
       case RecordKind::SeqEnd:
-        if (open) last = r.handle;
+        if (!open) break;
+        lastKnown = known;
+        last = handle;
         break;
-      case RecordKind::LotLabel:
-        if (open && OnlyRecordedBetween(last, r.handle)) {
-          DxfPair(out, "340", r.handle);
-          last = r.handle;
+      case RecordKind::LotLabel: {
+        // Whether only recorded handles lie between (true when it cannot tell).
+        const bool near = !lastKnown || !known || handle <= last ||
+                          recorded1_.CountBetween(last, handle) == handle - last - 1;
+        if (open && near) {
+          if (known && IsCounterForm(r.handle, handle)) groups_.Add(handle);
+          else groups_.AddText(r.handle);
+          lastKnown = known;
+          last = handle;
         } else {
           open = false;
         }
         break;
+      }
       default:
         break;
     }

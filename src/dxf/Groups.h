@@ -27,7 +27,7 @@ class GroupMemberTable {
   void Add(std::string_view key, uint64_t member);
   // Takes the first entry not yet taken whose key equals `key`: true and its
   // member handle, or false when there is none.
-  bool FindAndTake(std::string_view key, std::string& member);
+  bool FindAndTake(std::string_view key, uint64_t& member);
   size_t Size() const { return entries_.size(); }
 
  private:
@@ -76,11 +76,63 @@ class HandleSet {
   std::vector<uint64_t> ranks_;    // bits set in the words before each 8 of them
 };
 
+// The groups of one footer as the record files give them, kept between the
+// reading of the files (for the dictionary entries) and the writing of the
+// GROUP objects, so that each file is read once: every member's handle in
+// group order, packed as the difference from the member before it (a few
+// bytes a member, about one for the members of a point group).
+class GroupList {
+ public:
+  void Clear();
+  // A new group whose first member is `handle`; then its further members.
+  void Open(uint64_t handle) { Put(handle, kOpens); }
+  void Add(uint64_t handle) { Put(handle, 0); }
+  // The same for a member whose record holds its handle in another form than
+  // the counter writes (not upper-case hexadecimal without leading zeros): its
+  // text is kept and written as it is.
+  void OpenText(std::string_view text) { PutText(text, kOpens); }
+  void AddText(std::string_view text) { PutText(text, 0); }
+  size_t Groups() const { return groups_; }
+
+  // Reads the list from its start, member by member.
+  class Reader {
+   public:
+    explicit Reader(const GroupList& list) : list_(list) {}
+    // False after the last member. `opens`: the member is its group's first;
+    // `text`: the member's handle as written.
+    bool Next(bool& opens, std::string_view& text);
+
+   private:
+    const GroupList& list_;
+    size_t pos_ = 0;
+    uint64_t last_ = 0;
+    char buf_[16];
+  };
+
+ private:
+  // The first byte of a member: bit 0 opens a group, bit 1 marks a kept text
+  // (the value is then its index), bits 2 to 6 the value's lowest 5 bits, bit 7
+  // more bytes (7 bits each, lowest first). The value of a handle is the
+  // difference from the last handle, zig-zag coded.
+  static constexpr uint8_t kOpens = 1, kText = 2;
+  void Put(uint64_t handle, uint8_t flags);
+  void PutText(std::string_view text, uint8_t flags);
+  void PutValue(uint64_t value, uint8_t flags);
+  std::string bytes_;
+  std::vector<std::string> texts_;
+  uint64_t last_ = 0;
+  size_t groups_ = 0;
+};
+
+struct GroupNames;  // the dictionary names given so far
+
 // Writes the groups of one footer. Point groups (one per name label, with the
 // point's marker and height label) come first, in the order of the first
 // group record file; then, with parcel lines drawn, parcel groups (one per
 // polyline, with its lot labels and, at group level 2, the name labels and
-// markers of its vertices), in the order of the second file.
+// markers of its vertices), in the order of the second file. Each file is read
+// once, for the dictionary entries; the GROUP objects are written from what
+// that reading kept (GroupList).
 class GroupWriter {
  public:
   GroupWriter(const std::string& outputName, const ConversionOptions& opt, HandleCounter& handles);
@@ -95,25 +147,23 @@ class GroupWriter {
   void WriteGroupObjects(LineWriter& out);
 
  private:
-  void WritePointGroups(LineWriter& out, HandleCounter& g);
-  void WriteParcelGroups(LineWriter& out, HandleCounter& g);
-  void OpenGroup(LineWriter& out, std::string_view handle, std::string_view firstMember);
-  // True when every handle strictly between `a` and `b` belongs to a record
-  // of the first file: no entity without a record was written in between.
-  bool OnlyRecordedBetween(std::string_view a, std::string_view b) const;
+  // Reads both record files into `groups_`, writing the dictionary entries
+  // into `dictionary` when given.
+  void ReadGroups(LineWriter* dictionary);
+  void ReadPointGroups(LineWriter* dictionary, GroupNames& names);
+  void ReadParcelGroups(LineWriter* dictionary, GroupNames& names);
 
   std::string gr1_, gr2_;
   const ConversionOptions& opt_;
   HandleCounter& handles_;
   uint64_t g0_;        // the counter before the first group handle
   std::string owner_;  // the group dictionary's handle
-  std::string groupHead_;  // a GROUP object's lines after its handle, up to the members
+  GroupList groups_;
+  bool read_ = false;  // `groups_` holds the files' groups
+  // While the files are read: the point members of parcel groups (level 2)
+  // and the handles of the first file.
   GroupMemberTable members_;
-  // What the dictionary entries saw of the first file, for sizing the member
-  // table: the records that go into it and the highest point number as key.
-  size_t memberRecords_ = 0;
-  uint32_t highestNumber_ = 0;
-  HandleSet recorded1_;  // handles of the first file
+  HandleSet recorded1_;
 };
 
 }  // namespace kv
