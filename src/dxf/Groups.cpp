@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 
@@ -19,6 +18,7 @@ namespace {
 
 // Point members are found by the first 6 characters of their key.
 constexpr size_t kKeyLength = 6;
+constexpr uint32_t kHighestNumber = 999999;  // the highest key of 6 digits
 
 // One line of a group record file, split at its commas: the kind, the handle
 // and the next two fields ("" when the line has fewer). Every group name is a
@@ -93,20 +93,19 @@ bool IsGeneratedForm(std::string_view key) {
 // A set of group name keys, exact and compact: the keys back to back in one
 // string, each after its length (one byte, or 255 and four bytes), found
 // through an open-addressing table of their offsets (at most three quarters
-// full) with a byte of each key's hash beside each, so that a search reads no
-// key but the one it finds. A million names cost their bytes and about 12
-// bytes each, not a hash node and a string apiece.
+// full) with a byte of each key's hash beside each in the same slot, so that
+// a search reads one slot and no key but the one it finds. A million names
+// cost their bytes and about 12 bytes each, not a hash node and a string apiece.
 class NameSet {
  public:
   // Adds `key` (never empty): true when it was not there before.
   bool Insert(std::string_view key) {
     if ((count_ + 1) * 4 > size_ * 3) Grow();
-    const size_t hash = std::hash<std::string_view>{}(key);
-    size_t i = Find(key, hash);
-    if (tags_[i] != kEmpty) return false;
+    const uint64_t hash = HashOf(key);
+    const size_t i = Find(key, hash);
+    if (TagAt(i) != kEmpty) return false;
     if (keys_.size() + key.size() + 5 > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
-    offsets_[i] = static_cast<uint32_t>(keys_.size());
-    tags_[i] = TagOf(hash);
+    Place(i, static_cast<uint32_t>(keys_.size()), TagOf(hash));
     if (key.size() < kLongKey) {
       keys_.push_back(static_cast<char>(key.size()));
     } else {
@@ -124,46 +123,76 @@ class NameSet {
  private:
   static constexpr uint8_t kEmpty = 0;      // the tag of an empty slot
   static constexpr uint8_t kLongKey = 255;  // a length byte: four bytes of length follow
+  static constexpr size_t kSlot = 5;        // a slot: the key's offset (4 bytes), its tag
+  // A hash of the key's bytes, eight at a time, mixed so that both its low
+  // bits (the slot) and its top byte (the tag) depend on every byte.
+  static uint64_t HashOf(std::string_view key) {
+    uint64_t h = 0x9E3779B97F4A7C15u * (key.size() + 1);
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, key.data() + i, 8);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+      h ^= h >> 32;
+    }
+    uint64_t rest = 0;
+    for (unsigned shift = 0; i < key.size(); ++i, shift += 8) rest |= uint64_t{static_cast<uint8_t>(key[i])} << shift;
+    h = (h ^ rest) * 0xC4CEB9FE1A85EC53u;
+    h ^= h >> 29;
+    h *= 0xFF51AFD7ED558CCDu;
+    return h ^ (h >> 32);
+  }
   // The top byte of a key's hash, never kEmpty.
-  static uint8_t TagOf(size_t hash) {
-    const auto tag = static_cast<uint8_t>(hash >> (8 * sizeof(size_t) - 8));
+  static uint8_t TagOf(uint64_t hash) {
+    const auto tag = static_cast<uint8_t>(hash >> 56);
     return tag == kEmpty ? 1 : tag;
   }
-  std::string_view KeyAt(uint32_t offset) const {
+  uint8_t TagAt(size_t i) const { return slots_[i * kSlot + 4]; }
+  uint32_t OffsetAt(size_t i) const {
+    uint32_t offset;
+    std::memcpy(&offset, &slots_[i * kSlot], 4);
+    return offset;
+  }
+  void Place(size_t i, uint32_t offset, uint8_t tag) {
+    std::memcpy(&slots_[i * kSlot], &offset, 4);
+    slots_[i * kSlot + 4] = tag;
+  }
+  // The key at `offset` of `keys_`, and the offset after it.
+  std::string_view KeyAt(uint32_t offset, size_t* end = nullptr) const {
     const auto length = static_cast<uint8_t>(keys_[offset]);
-    if (length < kLongKey) return std::string_view(keys_).substr(offset + 1, length);
-    uint32_t longLength;
-    std::memcpy(&longLength, keys_.data() + offset + 1, 4);
-    return std::string_view(keys_).substr(offset + 5, longLength);
+    size_t start = offset + 1, size = length;
+    if (length == kLongKey) {
+      uint32_t longLength;
+      std::memcpy(&longLength, keys_.data() + offset + 1, 4);
+      start = offset + 5;
+      size = longLength;
+    }
+    if (end) *end = start + size;
+    return std::string_view(keys_).substr(start, size);
   }
   // The slot that holds `key`, or the empty slot where it would go.
-  size_t Find(std::string_view key, size_t hash) const {
+  size_t Find(std::string_view key, uint64_t hash) const {
     const size_t mask = size_ - 1;
     const uint8_t tag = TagOf(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      if (tags_[i] == kEmpty || (tags_[i] == tag && KeyAt(offsets_[i]) == key)) return i;
+      const uint8_t t = TagAt(i);
+      if (t == kEmpty || (t == tag && KeyAt(OffsetAt(i)) == key)) return i;
     }
   }
+  // Twice the slots, the keys placed anew in the order stored: they are read
+  // one after another, not from wherever the old slots sent them.
   void Grow() {
-    const size_t oldSize = size_;
     size_ = size_ == 0 ? 16 : size_ * 2;
-    // The offsets of empty slots are never read: no need to clear them.
-    std::unique_ptr<uint32_t[]> oldOffsets(new uint32_t[size_]);
-    std::vector<uint8_t> oldTags(size_, kEmpty);
-    oldOffsets.swap(offsets_);
-    oldTags.swap(tags_);
-    for (size_t j = 0; j < oldSize; ++j) {
-      if (oldTags[j] == kEmpty) continue;
-      const std::string_view key = KeyAt(oldOffsets[j]);
-      const size_t i = Find(key, std::hash<std::string_view>{}(key));
-      offsets_[i] = oldOffsets[j];
-      tags_[i] = oldTags[j];
+    slots_.reset(new uint8_t[size_ * kSlot]());  // every tag kEmpty
+    for (size_t offset = 0, end; offset < keys_.size(); offset = end) {
+      const std::string_view key = KeyAt(static_cast<uint32_t>(offset), &end);
+      const uint64_t hash = HashOf(key);
+      Place(Find(key, hash), static_cast<uint32_t>(offset), TagOf(hash));
     }
   }
 
   std::string keys_;
-  std::unique_ptr<uint32_t[]> offsets_;  // size_ of them, a power of two
-  std::vector<uint8_t> tags_;            // one a slot: kEmpty, or the tag of its key
+  std::unique_ptr<uint8_t[]> slots_;  // size_ of them, a power of two
   size_t size_ = 0;
   size_t count_ = 0;
 };
@@ -217,7 +246,7 @@ void GroupMemberTable::Clear() {
 GroupMemberTable::Chain& GroupMemberTable::ChainOf(std::string_view key) {
   uint32_t n;
   if (!CanonicalNumber(key, n)) return byKey_[std::string(key)];
-  if (n >= byNumber_.size()) byNumber_.resize(std::max<size_t>(n + 1, byNumber_.size() * 2));
+  if (n >= byNumber_.size()) byNumber_.resize(size_t{n} + 1);  // grows by doubling past its room
   return byNumber_[n];
 }
 
@@ -228,9 +257,9 @@ GroupMemberTable::Chain* GroupMemberTable::FindChain(std::string_view key) {
   return it == byKey_.end() ? nullptr : &it->second;
 }
 
-void GroupMemberTable::Reserve(size_t entries, uint32_t highestNumber) {
+void GroupMemberTable::Reserve(size_t entries) {
   entries_.reserve(entries);
-  if (byNumber_.size() <= highestNumber) byNumber_.resize(size_t{highestNumber} + 1);
+  byNumber_.reserve(kHighestNumber + 1);
 }
 
 void GroupMemberTable::Add(std::string_view key, std::string_view member) {
@@ -359,11 +388,30 @@ bool GroupList::Reader::Next(bool& opens, std::string_view& text) {
   return true;
 }
 
-// The form in which the counter writes a handle: upper-case hexadecimal
-// without leading zeros. A record's handle in it is kept as its number.
-static bool IsCounterForm(std::string_view text, uint64_t handle) {
-  char buf[16];
-  return HandleText(handle, buf) == text;
+// The handle of a record, read as ParseHandle reads it: false when its text
+// is none. `counterForm`: the text is as the counter writes it (upper-case
+// hexadecimal without leading zeros), so that the number gives it back.
+static bool ReadHandle(std::string_view text, uint64_t& handle, bool& counterForm) {
+  if (text.empty() || text.size() > 16) return false;
+  uint64_t h = 0;
+  bool upper = true;
+  for (char c : text) {
+    unsigned d;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<unsigned>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      d = static_cast<unsigned>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      d = static_cast<unsigned>(c - 'a' + 10);
+      upper = false;
+    } else {
+      return false;
+    }
+    h = h * 16 + d;
+  }
+  handle = h;
+  counterForm = upper && (text[0] != '0' || text.size() == 1);
+  return true;
 }
 
 GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions& opt,
@@ -441,14 +489,18 @@ void GroupWriter::ReadPointGroups(LineWriter* dictionary, GroupNames& names) {
   std::string line;
   LineReader in;
   OpenRecords(in, gr1_);
+  // A record takes at least 6 bytes ("1,F," and CR LF): the file's size
+  // bounds the members the table can get.
+  if (opt_.GroupLevel2) members_.Reserve(in.Size() / 6);
   bool open = false;
   std::string point;  // the point number of the open group
   RecordKind lastKind = RecordKind::NameLabel;
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
     uint64_t handle = 0;
-    const bool known = ParseHandle(r.handle, handle);
-    const bool counted = known && IsCounterForm(r.handle, handle);
+    bool counterForm = false;
+    const bool known = ReadHandle(r.handle, handle, counterForm);
+    const bool counted = known && counterForm;
     if (known) recorded1_.Insert(handle);
     switch (r.kind) {
       case RecordKind::NameLabel:
@@ -501,14 +553,16 @@ void GroupWriter::ReadParcelGroups(LineWriter* dictionary, GroupNames& names) {
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
     uint64_t handle = 0;
-    const bool known = ParseHandle(r.handle, handle);
+    bool counterForm = false;
+    const bool known = ReadHandle(r.handle, handle, counterForm);
+    const bool counted = known && counterForm;
     switch (r.kind) {
       case RecordKind::Polyline:
         if (dictionary) {
           DxfPair(*dictionary, "  3", UniqueName(names, r.third));
           DxfPair(*dictionary, "350", NextHandle(handles_));
         }
-        if (known && IsCounterForm(r.handle, handle)) groups_.Open(handle);
+        if (counted) groups_.Open(handle);
         else groups_.OpenText(r.handle);
         open = true;
         lastKnown = known;
@@ -533,7 +587,7 @@ void GroupWriter::ReadParcelGroups(LineWriter* dictionary, GroupNames& names) {
         const bool near = !lastKnown || !known || handle <= last ||
                           recorded1_.CountBetween(last, handle) == handle - last - 1;
         if (open && near) {
-          if (known && IsCounterForm(r.handle, handle)) groups_.Add(handle);
+          if (counted) groups_.Add(handle);
           else groups_.AddText(r.handle);
           lastKnown = known;
           last = handle;

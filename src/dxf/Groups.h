@@ -19,9 +19,10 @@ namespace kv {
 class GroupMemberTable {
  public:
   void Clear();
-  // Room for `entries` entries and keys up to the point number `highestNumber`,
-  // when they are known ahead: the table then never grows by doubling.
-  void Reserve(size_t entries, uint32_t highestNumber);
+  // Room for up to `entries` entries and every key of a point number, when a
+  // bound is known ahead: the table then never moves. Room that stays unused
+  // is never touched, and costs no memory.
+  void Reserve(size_t entries);
   void Add(std::string_view key, std::string_view member);
   // The same with the member's handle already read from its text.
   void Add(std::string_view key, uint64_t member);

@@ -123,7 +123,7 @@ TEST(GroupMemberTable, TakesTheFirstEntryOfAKeyOnce) {
 // A table sized ahead answers as one that grows: Reserve is room, not content.
 TEST(GroupMemberTable, ReservedTableAnswersAsAGrowingOne) {
   kv::GroupMemberTable t;
-  t.Reserve(4, 20);
+  t.Reserve(4);
   t.Add("12", uint64_t{0xA1});
   t.Add("30", "B1");  // a key above the reserved numbers
   t.Add("12", "0a2");  // the handle is read, and written back upper-case without leading zero
