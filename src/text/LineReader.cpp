@@ -104,6 +104,9 @@ bool LineReader::Fill() {
   return true;
 }
 
+// Lines up to this long are searched for CR and Ctrl-Z byte by byte.
+constexpr size_t kShortLine = 64;
+
 bool LineReader::NextBytes(std::string& line) {
   line.clear();
   if (eof_ && pos_ >= end_) return false;
@@ -117,8 +120,15 @@ bool LineReader::NextBytes(std::string& line) {
     // vectorised; most lines hold neither a CR before their LF nor a Ctrl-Z.
     const void* lf = std::memchr(start, '\n', avail);
     size_t i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : avail;
-    if (const void* cr = std::memchr(start, '\r', i)) i = static_cast<size_t>(static_cast<const char*>(cr) - start);
-    if (const void* z = std::memchr(start, '\x1A', i)) i = static_cast<size_t>(static_cast<const char*>(z) - start);
+    if (i <= kShortLine) {
+      // A short line: one look at each byte costs less than two more searches.
+      size_t j = 0;
+      while (j < i && start[j] != '\r' && start[j] != '\x1A') ++j;
+      i = j;
+    } else {
+      if (const void* cr = std::memchr(start, '\r', i)) i = static_cast<size_t>(static_cast<const char*>(cr) - start);
+      if (const void* z = std::memchr(start, '\x1A', i)) i = static_cast<size_t>(static_cast<const char*>(z) - start);
+    }
     if (!skipping) line.append(start, i);
     if (i) any = true;
     pos_ += i;

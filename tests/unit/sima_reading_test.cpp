@@ -35,6 +35,11 @@ TEST(LineReader, LineEnds) {
   // Ctrl-Z ends the input.
   EXPECT_EQ(ReadAll("a\r\nb\x1A" "c\r\nd\r\n"), (V{"a", "b"}));
   EXPECT_EQ(ReadAll("a\r\n\x1A"), (V{"a"}));
+  // The same in lines around the length up to which bytes are looked at one by one.
+  for (size_t n : {63, 64, 65, 200}) {
+    const std::string text(n, 'm');
+    EXPECT_EQ(ReadAll(text + "\rcd\n" + text + "\r\n" + text + "\x1A" "z\r\n"), (V{text, text, text})) << n;
+  }
   // Long lines cross the reader's buffer.
   std::string big(200000, 'x');
   EXPECT_EQ(ReadAll(big + "\r\ny"), (V{big, "y"}));
