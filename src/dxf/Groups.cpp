@@ -98,6 +98,10 @@ bool IsGeneratedForm(std::string_view key) {
 // cost their bytes and about 12 bytes each, not a hash node and a string apiece.
 class NameSet {
  public:
+  // Room for keys of `bytes` bytes in all, lengths included, so that the keys
+  // are not moved as they come (room never used is never touched).
+  void ReserveKeys(size_t bytes) { keys_.reserve(bytes); }
+  size_t KeyBytes() const { return keys_.size(); }
   // Adds `key` (never empty): true when it was not there before.
   bool Insert(std::string_view key) {
     if ((count_ + 1) * 4 > size_ * 3) Grow();
@@ -183,6 +187,7 @@ class NameSet {
   // one after another, not from wherever the old slots sent them.
   void Grow() {
     size_ = size_ == 0 ? 16 : size_ * 2;
+    slots_.reset();  // the keys tell where they go: the old slots can go first
     slots_.reset(new uint8_t[size_ * kSlot]());  // every tag kEmpty
     for (size_t offset = 0, end; offset < keys_.size(); offset = end) {
       const std::string_view key = KeyAt(static_cast<uint32_t>(offset), &end);
@@ -239,18 +244,20 @@ static bool CanonicalNumber(std::string_view key, uint32_t& value) {
 
 void GroupMemberTable::Clear() {
   entries_.clear();
+  base_ = 0;
+  far_.clear();
   byNumber_.clear();
   byKey_.clear();
 }
 
-GroupMemberTable::Chain& GroupMemberTable::ChainOf(std::string_view key) {
+uint32_t& GroupMemberTable::LastOf(std::string_view key) {
   uint32_t n;
-  if (!CanonicalNumber(key, n)) return byKey_[std::string(key)];
-  if (n >= byNumber_.size()) byNumber_.resize(size_t{n} + 1);  // grows by doubling past its room
+  if (!CanonicalNumber(key, n)) return byKey_.try_emplace(std::string(key), kNone).first->second;
+  if (n >= byNumber_.size()) byNumber_.resize(size_t{n} + 1, kNone);  // grows by doubling past its room
   return byNumber_[n];
 }
 
-GroupMemberTable::Chain* GroupMemberTable::FindChain(std::string_view key) {
+uint32_t* GroupMemberTable::FindLast(std::string_view key) {
   uint32_t n;
   if (CanonicalNumber(key, n)) return n < byNumber_.size() ? &byNumber_[n] : nullptr;
   auto it = byKey_.find(std::string(key));
@@ -262,30 +269,42 @@ void GroupMemberTable::Reserve(size_t entries) {
   byNumber_.reserve(kHighestNumber + 1);
 }
 
+uint32_t GroupMemberTable::Member(uint64_t handle) {
+  if (entries_.empty() && far_.empty()) base_ = handle;
+  if (handle >= base_ && handle - base_ < kFar) return static_cast<uint32_t>(handle - base_);
+  if (far_.size() >= kFar) throw std::bad_alloc();
+  far_.push_back(handle);
+  return static_cast<uint32_t>(far_.size() - 1) | kFar;
+}
+
 void GroupMemberTable::Add(std::string_view key, std::string_view member) {
   uint64_t handle;
   if (ParseHandle(member, handle)) Add(key, handle);  // no handle, nothing to list
 }
 
 void GroupMemberTable::Add(std::string_view key, uint64_t handle) {
-  auto index = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({handle, kNone});
-  Chain& c = ChainOf(key.substr(0, kKeyLength));
-  if (c.first == kNone) {
-    c.first = index;
-  } else {
-    entries_[c.last].next = index;
+  if (entries_.size() >= kNone) throw std::bad_alloc();
+  const auto index = static_cast<uint32_t>(entries_.size());
+  entries_.push_back({Member(handle), index});  // a ring of one
+  uint32_t& last = LastOf(key.substr(0, kKeyLength));
+  if (last != kNone) {
+    entries_[index].next = entries_[last].next;  // the first, after the new last
+    entries_[last].next = index;
   }
-  c.last = index;
+  last = index;
 }
 
 bool GroupMemberTable::FindAndTake(std::string_view key, uint64_t& member) {
   if (key.size() > kKeyLength) return false;  // stored keys are never longer
-  Chain* c = FindChain(key);
-  if (!c || c->first == kNone) return false;
-  const Entry& e = entries_[c->first];
-  member = e.member;
-  c->first = e.next;  // the entries before `first` are the ones taken
+  uint32_t* last = FindLast(key);
+  if (!last || *last == kNone) return false;
+  const uint32_t first = entries_[*last].next;
+  member = Handle(entries_[first].member);
+  if (first == *last) {
+    *last = kNone;  // that was the only one left
+  } else {
+    entries_[*last].next = entries_[first].next;
+  }
   return true;
 }
 
@@ -489,9 +508,11 @@ void GroupWriter::ReadPointGroups(LineWriter* dictionary, GroupNames& names) {
   std::string line;
   LineReader in;
   OpenRecords(in, gr1_);
-  // A record takes at least 6 bytes ("1,F," and CR LF): the file's size
-  // bounds the members the table can get.
+  // Room bounded by the file's size: a member record takes at least 6 bytes
+  // ("1,F," and CR LF), and a name with its length mostly less than its record.
   if (opt_.GroupLevel2) members_.Reserve(in.Size() / 6);
+  names.used.ReserveKeys(in.Size());
+  groups_.Reserve(in.Size() / 4);  // the members of a point take a byte or two each
   bool open = false;
   std::string point;  // the point number of the open group
   RecordKind lastKind = RecordKind::NameLabel;
@@ -547,6 +568,7 @@ void GroupWriter::ReadParcelGroups(LineWriter* dictionary, GroupNames& names) {
   std::string line;
   LineReader in;
   OpenRecords(in, gr2_);
+  names.used.ReserveKeys(names.used.KeyBytes() + in.Size());
   bool open = false;
   bool lastKnown = false;  // the open group's latest record has a handle
   uint64_t last = 0;       // and this is it

@@ -33,25 +33,27 @@ class GroupMemberTable {
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
-  // 12 bytes an entry: a table of millions stays a third smaller than with
-  // the padding of a 64-bit member.
-#pragma pack(push, 4)
+  // 8 bytes an entry. The entries of a key form a ring: the key names its
+  // last entry, whose `next` is the first not yet taken.
   struct Entry {
-    uint64_t member;        // the member's handle (handles are hexadecimal)
-    uint32_t next = kNone;  // the next entry with the same key
+    uint32_t member;  // the member's handle (Handle)
+    uint32_t next;    // the next entry with the same key
   };
-#pragma pack(pop)
-  struct Chain {
-    uint32_t first = kNone;  // the first entry not yet taken
-    uint32_t last = kNone;
-  };
-  Chain& ChainOf(std::string_view key);
-  Chain* FindChain(std::string_view key);
+  // A handle as an entry holds it: its distance from the first handle added,
+  // or (top bit set) its index among the handles kept whole, in `far_`.
+  static constexpr uint32_t kFar = uint32_t{1} << 31;
+  uint32_t Member(uint64_t handle);
+  uint64_t Handle(uint32_t member) const { return member & kFar ? far_[member & ~kFar] : base_ + member; }
+  uint32_t& LastOf(std::string_view key);
+  uint32_t* FindLast(std::string_view key);
   std::vector<Entry> entries_;
+  uint64_t base_ = 0;          // the first handle added
+  std::vector<uint64_t> far_;  // handles below it or 2^31 and more above it
   // Keys that are point numbers as written (decimal, no leading zero) index
-  // `byNumber_` directly; any other key goes through `byKey_`.
-  std::vector<Chain> byNumber_;
-  std::unordered_map<std::string, Chain> byKey_;
+  // `byNumber_` directly; any other key goes through `byKey_`. Each gives the
+  // key's last entry, kNone when none is left.
+  std::vector<uint32_t> byNumber_;
+  std::unordered_map<std::string, uint32_t> byKey_;
 };
 
 // A set of handles, for telling whether every handle between two others
@@ -85,6 +87,8 @@ class HandleSet {
 class GroupList {
  public:
   void Clear();
+  // Room for `bytes` bytes of members (more are taken as they come).
+  void Reserve(size_t bytes) { bytes_.reserve(bytes); }
   // A new group whose first member is `handle`; then its further members.
   void Open(uint64_t handle) { Put(handle, kOpens); }
   void Add(uint64_t handle) { Put(handle, 0); }

@@ -138,6 +138,34 @@ TEST(GroupMemberTable, ReservedTableAnswersAsAGrowingOne) {
   EXPECT_EQ(m, 0xB1u);
 }
 
+// Handles far from the first one added (below it, 2^31 and more above it)
+// come back whole; entries added while others of the key wait behind them
+// are taken after them, in the order stored.
+TEST(GroupMemberTable, FarHandlesAndEntriesAddedBetweenTakes) {
+  kv::GroupMemberTable t;
+  const uint64_t base = 0x100000;
+  const std::vector<uint64_t> far = {base, base - 1, 0x10, base + (uint64_t{1} << 31) - 1,
+                                     base + (uint64_t{1} << 31), UINT64_MAX};
+  for (uint64_t h : far) t.Add("5", h);
+  uint64_t m;
+  for (uint64_t h : far) {
+    ASSERT_TRUE(t.FindAndTake("5", m));
+    EXPECT_EQ(m, h);
+  }
+  EXPECT_FALSE(t.FindAndTake("5", m));
+  t.Add("9", 1);
+  t.Add("9", 2);
+  ASSERT_TRUE(t.FindAndTake("9", m));
+  EXPECT_EQ(m, 1u);
+  t.Add("9", 3);
+  t.Add("9", 4);
+  for (uint64_t h : {2, 3, 4}) {
+    ASSERT_TRUE(t.FindAndTake("9", m));
+    EXPECT_EQ(m, h);
+  }
+  EXPECT_FALSE(t.FindAndTake("9", m));
+}
+
 // The handle set counts as a sorted list of the handles would: ascending,
 // descending and scattered handles, near and far apart, across the words of
 // 64 and the counts of 512, and at both ends of the 64-bit range.
