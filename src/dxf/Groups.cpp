@@ -505,7 +505,7 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
 // name label just before it, when it is of the same point; one of a point
 // without a name label joins no group (it would land in the previous point's).
 void GroupWriter::ReadPointGroups(LineWriter* dictionary, GroupNames& names) {
-  std::string line;
+  std::string_view line;
   LineReader in;
   OpenRecords(in, gr1_);
   // Room bounded by the file's size: a member record takes at least 6 bytes
@@ -565,7 +565,7 @@ void GroupWriter::ReadPointGroups(LineWriter* dictionary, GroupNames& names) {
 // belongs to a record of the first file. A pass gives every handle out once,
 // so the first file names each at most once and its set counts its records.
 void GroupWriter::ReadParcelGroups(LineWriter* dictionary, GroupNames& names) {
-  std::string line;
+  std::string_view line;
   LineReader in;
   OpenRecords(in, gr2_);
   names.used.ReserveKeys(names.used.KeyBytes() + in.Size());

@@ -63,6 +63,28 @@ bool LineReader::Next(std::string& line) {
   return true;
 }
 
+bool LineReader::Next(std::string_view& line) {
+  if (encoding_ == TextEncoding::Cp932 && pos_ < end_) {
+    // A line that ends in LF or CR LF within the block: a view of it.
+    const char* start = buf_.data() + pos_;
+    const size_t avail = end_ - pos_;
+    if (const void* lf = std::memchr(start, '\n', avail)) {
+      const auto n = static_cast<size_t>(static_cast<const char*>(lf) - start);
+      size_t i = 0;
+      while (i < n && start[i] != '\r' && start[i] != '\x1A') ++i;
+      if (i == n || (i + 1 == n && start[i] == '\r')) {
+        line = std::string_view(start, i);
+        pos_ += n + 1;
+        consumed_ += n + 1;
+        return true;
+      }
+    }
+  }
+  const bool more = Next(held_);
+  line = held_;
+  return more;
+}
+
 bool LineReader::IsUtf8From(uint64_t offset) {
   std::FILE* f = OpenFile(path_, "rb");
   if (!f) ThrowCannotOpen(path_);

@@ -21,6 +21,20 @@ std::vector<std::string> ReadAll(const std::string& bytes) {
   EXPECT_TRUE(r.Open(dir + "in.txt"));
   std::vector<std::string> lines;
   for (std::string l; r.Next(l);) lines.push_back(l);
+  // The lines as views give the same, and so does a mix of both kinds of call.
+  EXPECT_TRUE(r.Open(dir + "in.txt"));
+  std::vector<std::string> views;
+  for (std::string_view l; r.Next(l);) views.emplace_back(l);
+  EXPECT_EQ(views, lines);
+  EXPECT_TRUE(r.Open(dir + "in.txt"));
+  std::vector<std::string> mixed;
+  for (bool more = true; more;) {
+    std::string copy;
+    std::string_view view;
+    more = mixed.size() % 2 ? r.Next(copy) : r.Next(view);
+    if (more) mixed.push_back(mixed.size() % 2 ? copy : std::string(view));
+  }
+  EXPECT_EQ(mixed, lines);
   return lines;
 }
 
