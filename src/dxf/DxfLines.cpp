@@ -101,19 +101,26 @@ std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_vi
 std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
                               std::string_view layer, std::string_view subclass,
                               LineWriter* groupFile, RecordKind kind, std::string_view recordTail) {
-  DxfPair(out, "  0", type);
   if (!t.options.GroupLevel1) {
+    DxfPair(out, "  0", type);
     DxfPair(out, "  8", layer);
     DxfPair(out, "100", subclass);
     return {};
   }
   const std::string& handle = NextHandle(t.handles);
   if (groupFile) WriteGroupRecord(*groupFile, kind, handle, recordTail);
-  DxfPair(out, "  5", handle);
-  // The owner (1F) and the entity subclass, the same on every entity.
-  DxfCopy(out, "330\r\n1F\r\n100\r\nAcDbEntity\r\n");
-  DxfPair(out, "  8", layer);
-  DxfPair(out, "100", subclass);
+  // The type, the handle, the owner (1F) and the entity subclass, the layer
+  // and the subclass marker: built in the sink's buffer at once.
+  std::string& b = out.Buffer();
+  b.append("  0\r\n");
+  b.append(type);
+  b.append("\r\n  5\r\n");
+  b.append(handle);
+  b.append("\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n");
+  b.append(layer);
+  b.append("\r\n100\r\n");
+  b.append(subclass);
+  out.EndLine();
   return handle;
 }
 

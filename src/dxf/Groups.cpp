@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 
@@ -19,6 +18,7 @@ namespace {
 
 // Point members are found by the first 6 characters of their key.
 constexpr size_t kKeyLength = 6;
+constexpr uint32_t kHighestNumber = 999999;  // the highest key of 6 digits
 
 // One line of a group record file, split at its commas: the kind, the handle
 // and the next two fields ("" when the line has fewer). Every group name is a
@@ -93,20 +93,23 @@ bool IsGeneratedForm(std::string_view key) {
 // A set of group name keys, exact and compact: the keys back to back in one
 // string, each after its length (one byte, or 255 and four bytes), found
 // through an open-addressing table of their offsets (at most three quarters
-// full) with a byte of each key's hash beside each, so that a search reads no
-// key but the one it finds. A million names cost their bytes and about 12
-// bytes each, not a hash node and a string apiece.
+// full) with a byte of each key's hash beside each in the same slot, so that
+// a search reads one slot and no key but the one it finds. A million names
+// cost their bytes and about 12 bytes each, not a hash node and a string apiece.
 class NameSet {
  public:
+  // Room for keys of `bytes` bytes in all, lengths included, so that the keys
+  // are not moved as they come (room never used is never touched).
+  void ReserveKeys(size_t bytes) { keys_.reserve(bytes); }
+  size_t KeyBytes() const { return keys_.size(); }
   // Adds `key` (never empty): true when it was not there before.
   bool Insert(std::string_view key) {
     if ((count_ + 1) * 4 > size_ * 3) Grow();
-    const size_t hash = std::hash<std::string_view>{}(key);
-    size_t i = Find(key, hash);
-    if (tags_[i] != kEmpty) return false;
+    const uint64_t hash = HashOf(key);
+    const size_t i = Find(key, hash);
+    if (TagAt(i) != kEmpty) return false;
     if (keys_.size() + key.size() + 5 > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
-    offsets_[i] = static_cast<uint32_t>(keys_.size());
-    tags_[i] = TagOf(hash);
+    Place(i, static_cast<uint32_t>(keys_.size()), TagOf(hash));
     if (key.size() < kLongKey) {
       keys_.push_back(static_cast<char>(key.size()));
     } else {
@@ -124,49 +127,82 @@ class NameSet {
  private:
   static constexpr uint8_t kEmpty = 0;      // the tag of an empty slot
   static constexpr uint8_t kLongKey = 255;  // a length byte: four bytes of length follow
+  static constexpr size_t kSlot = 5;        // a slot: the key's offset (4 bytes), its tag
+  // A hash of the key's bytes, eight at a time, mixed so that both its low
+  // bits (the slot) and its top byte (the tag) depend on every byte.
+  static uint64_t HashOf(std::string_view key) {
+    uint64_t h = 0x9E3779B97F4A7C15u * (key.size() + 1);
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, key.data() + i, 8);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+      h ^= h >> 32;
+    }
+    uint64_t rest = 0;
+    for (unsigned shift = 0; i < key.size(); ++i, shift += 8) rest |= uint64_t{static_cast<uint8_t>(key[i])} << shift;
+    h = (h ^ rest) * 0xC4CEB9FE1A85EC53u;
+    h ^= h >> 29;
+    h *= 0xFF51AFD7ED558CCDu;
+    return h ^ (h >> 32);
+  }
   // The top byte of a key's hash, never kEmpty.
-  static uint8_t TagOf(size_t hash) {
-    const auto tag = static_cast<uint8_t>(hash >> (8 * sizeof(size_t) - 8));
+  static uint8_t TagOf(uint64_t hash) {
+    const auto tag = static_cast<uint8_t>(hash >> 56);
     return tag == kEmpty ? 1 : tag;
   }
-  std::string_view KeyAt(uint32_t offset) const {
+  uint8_t TagAt(size_t i) const { return slots_[i * kSlot + 4]; }
+  uint32_t OffsetAt(size_t i) const {
+    uint32_t offset;
+    std::memcpy(&offset, &slots_[i * kSlot], 4);
+    return offset;
+  }
+  void Place(size_t i, uint32_t offset, uint8_t tag) {
+    std::memcpy(&slots_[i * kSlot], &offset, 4);
+    slots_[i * kSlot + 4] = tag;
+  }
+  // The key at `offset` of `keys_`, and the offset after it.
+  std::string_view KeyAt(uint32_t offset, size_t* end = nullptr) const {
     const auto length = static_cast<uint8_t>(keys_[offset]);
-    if (length < kLongKey) return std::string_view(keys_).substr(offset + 1, length);
-    uint32_t longLength;
-    std::memcpy(&longLength, keys_.data() + offset + 1, 4);
-    return std::string_view(keys_).substr(offset + 5, longLength);
+    size_t start = offset + 1, size = length;
+    if (length == kLongKey) {
+      uint32_t longLength;
+      std::memcpy(&longLength, keys_.data() + offset + 1, 4);
+      start = offset + 5;
+      size = longLength;
+    }
+    if (end) *end = start + size;
+    return std::string_view(keys_).substr(start, size);
   }
   // The slot that holds `key`, or the empty slot where it would go.
-  size_t Find(std::string_view key, size_t hash) const {
+  size_t Find(std::string_view key, uint64_t hash) const {
     const size_t mask = size_ - 1;
     const uint8_t tag = TagOf(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      if (tags_[i] == kEmpty || (tags_[i] == tag && KeyAt(offsets_[i]) == key)) return i;
+      const uint8_t t = TagAt(i);
+      if (t == kEmpty || (t == tag && KeyAt(OffsetAt(i)) == key)) return i;
     }
   }
+  // Twice the slots, the keys placed anew in the order stored: they are read
+  // one after another, not from wherever the old slots sent them.
   void Grow() {
-    const size_t oldSize = size_;
     size_ = size_ == 0 ? 16 : size_ * 2;
-    // The offsets of empty slots are never read: no need to clear them.
-    std::unique_ptr<uint32_t[]> oldOffsets(new uint32_t[size_]);
-    std::vector<uint8_t> oldTags(size_, kEmpty);
-    oldOffsets.swap(offsets_);
-    oldTags.swap(tags_);
-    for (size_t j = 0; j < oldSize; ++j) {
-      if (oldTags[j] == kEmpty) continue;
-      const std::string_view key = KeyAt(oldOffsets[j]);
-      const size_t i = Find(key, std::hash<std::string_view>{}(key));
-      offsets_[i] = oldOffsets[j];
-      tags_[i] = oldTags[j];
+    slots_.reset();  // the keys tell where they go: the old slots can go first
+    slots_.reset(new uint8_t[size_ * kSlot]());  // every tag kEmpty
+    for (size_t offset = 0, end; offset < keys_.size(); offset = end) {
+      const std::string_view key = KeyAt(static_cast<uint32_t>(offset), &end);
+      const uint64_t hash = HashOf(key);
+      Place(Find(key, hash), static_cast<uint32_t>(offset), TagOf(hash));
     }
   }
 
   std::string keys_;
-  std::unique_ptr<uint32_t[]> offsets_;  // size_ of them, a power of two
-  std::vector<uint8_t> tags_;            // one a slot: kEmpty, or the tag of its key
+  std::unique_ptr<uint8_t[]> slots_;  // size_ of them, a power of two
   size_t size_ = 0;
   size_t count_ = 0;
 };
+
+}  // namespace
 
 // The dictionary names given so far, and the number of their groups.
 struct GroupNames {
@@ -174,6 +210,8 @@ struct GroupNames {
   NameSet used;  // as NameKey gives them
   std::string key, generated;  // room for the name at hand
 };
+
+namespace {
 
 // The dictionary name of the next group in dictionary order (groups count
 // from 1): its own name when it is the first group with that name; "*A" and
@@ -206,27 +244,37 @@ static bool CanonicalNumber(std::string_view key, uint32_t& value) {
 
 void GroupMemberTable::Clear() {
   entries_.clear();
+  base_ = 0;
+  far_.clear();
   byNumber_.clear();
   byKey_.clear();
 }
 
-GroupMemberTable::Chain& GroupMemberTable::ChainOf(std::string_view key) {
+uint32_t& GroupMemberTable::LastOf(std::string_view key) {
   uint32_t n;
-  if (!CanonicalNumber(key, n)) return byKey_[std::string(key)];
-  if (n >= byNumber_.size()) byNumber_.resize(std::max<size_t>(n + 1, byNumber_.size() * 2));
+  if (!CanonicalNumber(key, n)) return byKey_.try_emplace(std::string(key), kNone).first->second;
+  if (n >= byNumber_.size()) byNumber_.resize(size_t{n} + 1, kNone);  // grows by doubling past its room
   return byNumber_[n];
 }
 
-GroupMemberTable::Chain* GroupMemberTable::FindChain(std::string_view key) {
+uint32_t* GroupMemberTable::FindLast(std::string_view key) {
   uint32_t n;
   if (CanonicalNumber(key, n)) return n < byNumber_.size() ? &byNumber_[n] : nullptr;
   auto it = byKey_.find(std::string(key));
   return it == byKey_.end() ? nullptr : &it->second;
 }
 
-void GroupMemberTable::Reserve(size_t entries, uint32_t highestNumber) {
+void GroupMemberTable::Reserve(size_t entries) {
   entries_.reserve(entries);
-  if (byNumber_.size() <= highestNumber) byNumber_.resize(size_t{highestNumber} + 1);
+  byNumber_.reserve(kHighestNumber + 1);
+}
+
+uint32_t GroupMemberTable::Member(uint64_t handle) {
+  if (entries_.empty() && far_.empty()) base_ = handle;
+  if (handle >= base_ && handle - base_ < kFar) return static_cast<uint32_t>(handle - base_);
+  if (far_.size() >= kFar) throw std::bad_alloc();
+  far_.push_back(handle);
+  return static_cast<uint32_t>(far_.size() - 1) | kFar;
 }
 
 void GroupMemberTable::Add(std::string_view key, std::string_view member) {
@@ -235,25 +283,28 @@ void GroupMemberTable::Add(std::string_view key, std::string_view member) {
 }
 
 void GroupMemberTable::Add(std::string_view key, uint64_t handle) {
-  auto index = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({handle, kNone});
-  Chain& c = ChainOf(key.substr(0, kKeyLength));
-  if (c.first == kNone) {
-    c.first = index;
-  } else {
-    entries_[c.last].next = index;
+  if (entries_.size() >= kNone) throw std::bad_alloc();
+  const auto index = static_cast<uint32_t>(entries_.size());
+  entries_.push_back({Member(handle), index});  // a ring of one
+  uint32_t& last = LastOf(key.substr(0, kKeyLength));
+  if (last != kNone) {
+    entries_[index].next = entries_[last].next;  // the first, after the new last
+    entries_[last].next = index;
   }
-  c.last = index;
+  last = index;
 }
 
-bool GroupMemberTable::FindAndTake(std::string_view key, std::string& member) {
+bool GroupMemberTable::FindAndTake(std::string_view key, uint64_t& member) {
   if (key.size() > kKeyLength) return false;  // stored keys are never longer
-  Chain* c = FindChain(key);
-  if (!c || c->first == kNone) return false;
-  Entry& e = entries_[c->first];
-  char buf[16];
-  member.assign(HandleText(e.member, buf));
-  c->first = e.next;  // the entries before `first` are the ones taken
+  uint32_t* last = FindLast(key);
+  if (!last || *last == kNone) return false;
+  const uint32_t first = entries_[*last].next;
+  member = Handle(entries_[first].member);
+  if (first == *last) {
+    *last = kNone;  // that was the only one left
+  } else {
+    entries_[*last].next = entries_[first].next;
+  }
   return true;
 }
 
@@ -304,98 +355,182 @@ uint64_t HandleSet::CountBelow(uint64_t handle) const {
 
 uint64_t HandleSet::CountBetween(uint64_t a, uint64_t b) const { return CountBelow(b) - CountBelow(a + 1); }
 
+void GroupList::Clear() {
+  bytes_.clear();
+  texts_.clear();
+  last_ = 0;
+  groups_ = 0;
+}
+
+void GroupList::PutValue(uint64_t value, uint8_t flags) {
+  if (flags & kOpens) ++groups_;
+  auto first = static_cast<uint8_t>(flags | (value & 0x1F) << 2);
+  value >>= 5;
+  if (value == 0) {
+    bytes_.push_back(static_cast<char>(first));
+    return;
+  }
+  bytes_.push_back(static_cast<char>(first | 0x80));
+  for (; value >= 0x80; value >>= 7) bytes_.push_back(static_cast<char>((value & 0x7F) | 0x80));
+  bytes_.push_back(static_cast<char>(value));
+}
+
+void GroupList::Put(uint64_t handle, uint8_t flags) {
+  // The difference modulo 2^64 as a signed number, zig-zag: small either way.
+  const auto difference = static_cast<int64_t>(handle - last_);
+  last_ = handle;
+  PutValue((static_cast<uint64_t>(difference) << 1) ^ static_cast<uint64_t>(difference >> 63), flags);
+}
+
+void GroupList::PutText(std::string_view text, uint8_t flags) {
+  PutValue(texts_.size(), flags | kText);
+  texts_.emplace_back(text);
+}
+
+bool GroupList::Reader::Next(bool& opens, std::string_view& text) {
+  const std::string& bytes = list_.bytes_;
+  if (pos_ >= bytes.size()) return false;
+  auto byte = static_cast<uint8_t>(bytes[pos_++]);
+  opens = byte & kOpens;
+  const bool kept = byte & kText;
+  uint64_t value = (byte >> 2) & 0x1F;
+  for (int shift = 5; byte & 0x80; shift += 7) {
+    byte = static_cast<uint8_t>(bytes[pos_++]);
+    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+  }
+  if (kept) {
+    text = list_.texts_[value];
+    return true;
+  }
+  last_ += (value >> 1) ^ (~(value & 1) + 1);
+  text = HandleText(last_, buf_);
+  return true;
+}
+
+// The handle of a record, read as ParseHandle reads it: false when its text
+// is none. `counterForm`: the text is as the counter writes it (upper-case
+// hexadecimal without leading zeros), so that the number gives it back.
+static bool ReadHandle(std::string_view text, uint64_t& handle, bool& counterForm) {
+  if (text.empty() || text.size() > 16) return false;
+  uint64_t h = 0;
+  bool upper = true;
+  for (char c : text) {
+    unsigned d;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<unsigned>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      d = static_cast<unsigned>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      d = static_cast<unsigned>(c - 'a' + 10);
+      upper = false;
+    } else {
+      return false;
+    }
+    h = h * 16 + d;
+  }
+  handle = h;
+  counterForm = upper && (text[0] != '0' || text.size() == 1);
+  return true;
+}
+
 GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions& opt,
                          HandleCounter& handles)
     : gr1_(ChangeExtension(outputName, ".gr1")),
       gr2_(ChangeExtension(outputName, ".gr2")),
       opt_(opt),
       handles_(handles),
-      g0_(handles.last) {
-  members_.Clear();
-}
+      g0_(handles.last) {}
 
 void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
   g0_ = handles_.last;
-  memberRecords_ = 0;
-  highestNumber_ = 0;
+  ReadGroups(&out);
+}
+
+void GroupWriter::ReadGroups(LineWriter* dictionary) {
   GroupNames names;
-  std::string line;
-  LineReader in;
-  OpenRecords(in, gr1_);
-  while (in.Next(line)) {
-    const RecordKind kind = KindOf(line);
-    const bool member = opt_.GroupLevel2 && (kind == RecordKind::NameLabel || kind == RecordKind::Marker);
-    if (kind != RecordKind::NameLabel && !member) continue;
-    GroupRecord r = ReadRecord(line);
-    if (member) {
-      ++memberRecords_;
-      if (uint32_t n; CanonicalNumber(r.third.substr(0, kKeyLength), n)) highestNumber_ = std::max(highestNumber_, n);
-    }
-    if (kind != RecordKind::NameLabel) continue;
-    DxfPair(out, "  3", UniqueName(names, r.fourth));
-    DxfPair(out, "350", NextHandle(handles_));
-  }
-  in.Close();
-  if (!opt_.DrawParcelLines) return;
-  OpenRecords(in, gr2_);
-  while (in.Next(line)) {
-    if (KindOf(line) != RecordKind::Polyline) continue;
-    GroupRecord r = ReadRecord(line);
-    DxfPair(out, "  3", UniqueName(names, r.third));
-    DxfPair(out, "350", NextHandle(handles_));
-  }
+  groups_.Clear();
+  members_.Clear();
+  recorded1_.Clear();
+  ReadPointGroups(dictionary, names);
+  recorded1_.Finish();
+  if (opt_.DrawParcelLines) ReadParcelGroups(dictionary, names);
+  read_ = true;
+  // Only the list is needed from here on.
+  members_ = GroupMemberTable();
+  recorded1_ = HandleSet();
 }
 
 void GroupWriter::WriteGroupObjects(LineWriter& out) {
-  HandleCounter g;
-  g.started = true;
-  g.last = g0_;
+  if (!read_) ReadGroups(nullptr);  // no dictionary entries before the groups
   // The lines between a group's handle and its first member are the same in
   // every group: written once, copied into each.
-  LineWriter head{LineWriter::InMemory{}};
-  DxfPair(head, "102", "{ACAD_REACTORS");
-  DxfPair(head, "330", owner_);
-  DxfPair(head, "102", "}");
-  DxfPair(head, "330", owner_);
-  DxfPair(head, "100", "AcDbGroup");
-  DxfPair(head, "300", "");
-  DxfPair(head, " 70", "     1");
-  DxfPair(head, " 71", "     1");
-  groupHead_ = head.Buffer();
-  members_.Clear();
-  if (opt_.GroupLevel2) members_.Reserve(memberRecords_, highestNumber_);
-  recorded1_.Clear();
-  WritePointGroups(out, g);
-  if (opt_.DrawParcelLines) WriteParcelGroups(out, g);
-}
-
-void GroupWriter::OpenGroup(LineWriter& out, std::string_view handle,
-                            std::string_view firstMember) {
-  DxfPair(out, "  0", "GROUP");
-  DxfPair(out, "  5", handle);
-  DxfCopy(out, groupHead_);
-  DxfPair(out, "340", firstMember);
+  LineWriter headLines{LineWriter::InMemory{}};
+  DxfPair(headLines, "102", "{ACAD_REACTORS");
+  DxfPair(headLines, "330", owner_);
+  DxfPair(headLines, "102", "}");
+  DxfPair(headLines, "330", owner_);
+  DxfPair(headLines, "100", "AcDbGroup");
+  DxfPair(headLines, "300", "");
+  DxfPair(headLines, " 70", "     1");
+  DxfPair(headLines, " 71", "     1");
+  const std::string head = std::move(headLines.Buffer());
+  // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair
+  // per member, built in the writer's buffer.
+  uint64_t g = g0_;
+  char buf[16];
+  GroupList::Reader members(groups_);
+  bool opens;
+  std::string_view member;
+  std::string& b = out.Buffer();
+  bool first = true;
+  while (members.Next(opens, member)) {
+    if (opens) {
+      if (!first) out.EndLine();
+      first = false;
+      b.append("  0\r\nGROUP\r\n  5\r\n");
+      b.append(HandleText(++g, buf));
+      b.append("\r\n");
+      b.append(head);
+    } else {
+      b.append("\r\n");
+    }
+    b.append("340\r\n");
+    b.append(member);
+  }
+  if (!first) out.EndLine();
 }
 
 // A point's records follow one another: name label, marker, height label,
 // each at most once. A marker or height label joins the group opened by the
 // name label just before it, when it is of the same point; one of a point
 // without a name label joins no group (it would land in the previous point's).
-void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
-  std::string line;
+void GroupWriter::ReadPointGroups(LineWriter* dictionary, GroupNames& names) {
+  std::string_view line;
   LineReader in;
   OpenRecords(in, gr1_);
+  // Room bounded by the file's size: a member record takes at least 6 bytes
+  // ("1,F," and CR LF), and a name with its length mostly less than its record.
+  if (opt_.GroupLevel2) members_.Reserve(in.Size() / 6);
+  names.used.ReserveKeys(in.Size());
+  groups_.Reserve(in.Size() / 4);  // the members of a point take a byte or two each
   bool open = false;
   std::string point;  // the point number of the open group
   RecordKind lastKind = RecordKind::NameLabel;
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
-    uint64_t handle;
-    const bool known = ParseHandle(r.handle, handle);
+    uint64_t handle = 0;
+    bool counterForm = false;
+    const bool known = ReadHandle(r.handle, handle, counterForm);
+    const bool counted = known && counterForm;
     if (known) recorded1_.Insert(handle);
     switch (r.kind) {
       case RecordKind::NameLabel:
-        OpenGroup(out, NextHandle(g), r.handle);
+        if (dictionary) {
+          DxfPair(*dictionary, "  3", UniqueName(names, r.fourth));
+          DxfPair(*dictionary, "350", NextHandle(handles_));
+        }
+        if (counted) groups_.Open(handle);
+        else groups_.OpenText(r.handle);
         open = true;
         point = r.third;
         lastKind = RecordKind::NameLabel;
@@ -405,7 +540,8 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
       case RecordKind::HeightLabel: {
         std::string_view number = r.kind == RecordKind::Marker ? r.third : r.fourth;
         if (open && number == point && r.kind > lastKind) {
-          DxfPair(out, "340", r.handle);
+          if (counted) groups_.Add(handle);
+          else groups_.AddText(r.handle);
           lastKind = r.kind;
         } else {
           open = false;
@@ -419,52 +555,69 @@ void GroupWriter::WritePointGroups(LineWriter& out, HandleCounter& g) {
         break;
     }
   }
-  recorded1_.Finish();
-}
-
-// A pass gives every handle out once, so the first file names each at most
-// once and the set counts its records.
-bool GroupWriter::OnlyRecordedBetween(std::string_view a, std::string_view b) const {
-  uint64_t ha, hb;
-  if (!ParseHandle(a, ha) || !ParseHandle(b, hb) || hb <= ha) return true;  // cannot tell
-  return recorded1_.CountBetween(ha, hb) == hb - ha - 1;
 }
 
 // A block's records follow one another: polyline head, vertices, SEQEND, lot
 // labels. A 2D open line leaves no polyline record, yet takes a handle; its
 // lot labels follow the previous block's records, and that unrecorded handle
-// between them is what keeps them out of the previous block's group.
-void GroupWriter::WriteParcelGroups(LineWriter& out, HandleCounter& g) {
-  std::string line, member;
+// between them is what keeps them out of the previous block's group: a lot
+// label joins only when every handle between it and the group's latest record
+// belongs to a record of the first file. A pass gives every handle out once,
+// so the first file names each at most once and its set counts its records.
+void GroupWriter::ReadParcelGroups(LineWriter* dictionary, GroupNames& names) {
+  std::string_view line;
   LineReader in;
   OpenRecords(in, gr2_);
+  names.used.ReserveKeys(names.used.KeyBytes() + in.Size());
   bool open = false;
-  std::string last;  // the handle of the open group's latest record
+  bool lastKnown = false;  // the open group's latest record has a handle
+  uint64_t last = 0;       // and this is it
   while (in.Next(line)) {
     GroupRecord r = ReadRecord(line);
+    uint64_t handle = 0;
+    bool counterForm = false;
+    const bool known = ReadHandle(r.handle, handle, counterForm);
+    const bool counted = known && counterForm;
     switch (r.kind) {
       case RecordKind::Polyline:
-        OpenGroup(out, NextHandle(g), r.handle);
+        if (dictionary) {
+          DxfPair(*dictionary, "  3", UniqueName(names, r.third));
+          DxfPair(*dictionary, "350", NextHandle(handles_));
+        }
+        if (counted) groups_.Open(handle);
+        else groups_.OpenText(r.handle);
         open = true;
-        last = r.handle;
+        lastKnown = known;
+        last = handle;
         break;
       case RecordKind::Vertex:
         if (!open) break;
-        last = r.handle;
-        if (opt_.GroupLevel2)
-          while (members_.FindAndTake(r.third, member)) DxfPair(out, "340", member);
+        lastKnown = known;
+        last = handle;
+        if (opt_.GroupLevel2) {
+          uint64_t member;
+          while (members_.FindAndTake(r.third, member)) groups_.Add(member);
+        }
         break;
       case RecordKind::SeqEnd:
-        if (open) last = r.handle;
+        if (!open) break;
+        lastKnown = known;
+        last = handle;
         break;
-      case RecordKind::LotLabel:
-        if (open && OnlyRecordedBetween(last, r.handle)) {
-          DxfPair(out, "340", r.handle);
-          last = r.handle;
+      case RecordKind::LotLabel: {
+        // Whether only recorded handles lie between (true when it cannot tell).
+        const bool near = !lastKnown || !known || handle <= last ||
+                          recorded1_.CountBetween(last, handle) == handle - last - 1;
+        if (open && near) {
+          if (counted) groups_.Add(handle);
+          else groups_.AddText(r.handle);
+          lastKnown = known;
+          last = handle;
         } else {
           open = false;
         }
         break;
+      }
       default:
         break;
     }

@@ -19,38 +19,41 @@ namespace kv {
 class GroupMemberTable {
  public:
   void Clear();
-  // Room for `entries` entries and keys up to the point number `highestNumber`,
-  // when they are known ahead: the table then never grows by doubling.
-  void Reserve(size_t entries, uint32_t highestNumber);
+  // Room for up to `entries` entries and every key of a point number, when a
+  // bound is known ahead: the table then never moves. Room that stays unused
+  // is never touched, and costs no memory.
+  void Reserve(size_t entries);
   void Add(std::string_view key, std::string_view member);
   // The same with the member's handle already read from its text.
   void Add(std::string_view key, uint64_t member);
   // Takes the first entry not yet taken whose key equals `key`: true and its
   // member handle, or false when there is none.
-  bool FindAndTake(std::string_view key, std::string& member);
+  bool FindAndTake(std::string_view key, uint64_t& member);
   size_t Size() const { return entries_.size(); }
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
-  // 12 bytes an entry: a table of millions stays a third smaller than with
-  // the padding of a 64-bit member.
-#pragma pack(push, 4)
+  // 8 bytes an entry. The entries of a key form a ring: the key names its
+  // last entry, whose `next` is the first not yet taken.
   struct Entry {
-    uint64_t member;        // the member's handle (handles are hexadecimal)
-    uint32_t next = kNone;  // the next entry with the same key
+    uint32_t member;  // the member's handle (Handle)
+    uint32_t next;    // the next entry with the same key
   };
-#pragma pack(pop)
-  struct Chain {
-    uint32_t first = kNone;  // the first entry not yet taken
-    uint32_t last = kNone;
-  };
-  Chain& ChainOf(std::string_view key);
-  Chain* FindChain(std::string_view key);
+  // A handle as an entry holds it: its distance from the first handle added,
+  // or (top bit set) its index among the handles kept whole, in `far_`.
+  static constexpr uint32_t kFar = uint32_t{1} << 31;
+  uint32_t Member(uint64_t handle);
+  uint64_t Handle(uint32_t member) const { return member & kFar ? far_[member & ~kFar] : base_ + member; }
+  uint32_t& LastOf(std::string_view key);
+  uint32_t* FindLast(std::string_view key);
   std::vector<Entry> entries_;
+  uint64_t base_ = 0;          // the first handle added
+  std::vector<uint64_t> far_;  // handles below it or 2^31 and more above it
   // Keys that are point numbers as written (decimal, no leading zero) index
-  // `byNumber_` directly; any other key goes through `byKey_`.
-  std::vector<Chain> byNumber_;
-  std::unordered_map<std::string, Chain> byKey_;
+  // `byNumber_` directly; any other key goes through `byKey_`. Each gives the
+  // key's last entry, kNone when none is left.
+  std::vector<uint32_t> byNumber_;
+  std::unordered_map<std::string, uint32_t> byKey_;
 };
 
 // A set of handles, for telling whether every handle between two others
@@ -76,11 +79,65 @@ class HandleSet {
   std::vector<uint64_t> ranks_;    // bits set in the words before each 8 of them
 };
 
+// The groups of one footer as the record files give them, kept between the
+// reading of the files (for the dictionary entries) and the writing of the
+// GROUP objects, so that each file is read once: every member's handle in
+// group order, packed as the difference from the member before it (a few
+// bytes a member, about one for the members of a point group).
+class GroupList {
+ public:
+  void Clear();
+  // Room for `bytes` bytes of members (more are taken as they come).
+  void Reserve(size_t bytes) { bytes_.reserve(bytes); }
+  // A new group whose first member is `handle`; then its further members.
+  void Open(uint64_t handle) { Put(handle, kOpens); }
+  void Add(uint64_t handle) { Put(handle, 0); }
+  // The same for a member whose record holds its handle in another form than
+  // the counter writes (not upper-case hexadecimal without leading zeros): its
+  // text is kept and written as it is.
+  void OpenText(std::string_view text) { PutText(text, kOpens); }
+  void AddText(std::string_view text) { PutText(text, 0); }
+  size_t Groups() const { return groups_; }
+
+  // Reads the list from its start, member by member.
+  class Reader {
+   public:
+    explicit Reader(const GroupList& list) : list_(list) {}
+    // False after the last member. `opens`: the member is its group's first;
+    // `text`: the member's handle as written.
+    bool Next(bool& opens, std::string_view& text);
+
+   private:
+    const GroupList& list_;
+    size_t pos_ = 0;
+    uint64_t last_ = 0;
+    char buf_[16];
+  };
+
+ private:
+  // The first byte of a member: bit 0 opens a group, bit 1 marks a kept text
+  // (the value is then its index), bits 2 to 6 the value's lowest 5 bits, bit 7
+  // more bytes (7 bits each, lowest first). The value of a handle is the
+  // difference from the last handle, zig-zag coded.
+  static constexpr uint8_t kOpens = 1, kText = 2;
+  void Put(uint64_t handle, uint8_t flags);
+  void PutText(std::string_view text, uint8_t flags);
+  void PutValue(uint64_t value, uint8_t flags);
+  std::string bytes_;
+  std::vector<std::string> texts_;
+  uint64_t last_ = 0;
+  size_t groups_ = 0;
+};
+
+struct GroupNames;  // the dictionary names given so far
+
 // Writes the groups of one footer. Point groups (one per name label, with the
 // point's marker and height label) come first, in the order of the first
 // group record file; then, with parcel lines drawn, parcel groups (one per
 // polyline, with its lot labels and, at group level 2, the name labels and
-// markers of its vertices), in the order of the second file.
+// markers of its vertices), in the order of the second file. Each file is read
+// once, for the dictionary entries; the GROUP objects are written from what
+// that reading kept (GroupList).
 class GroupWriter {
  public:
   GroupWriter(const std::string& outputName, const ConversionOptions& opt, HandleCounter& handles);
@@ -95,25 +152,23 @@ class GroupWriter {
   void WriteGroupObjects(LineWriter& out);
 
  private:
-  void WritePointGroups(LineWriter& out, HandleCounter& g);
-  void WriteParcelGroups(LineWriter& out, HandleCounter& g);
-  void OpenGroup(LineWriter& out, std::string_view handle, std::string_view firstMember);
-  // True when every handle strictly between `a` and `b` belongs to a record
-  // of the first file: no entity without a record was written in between.
-  bool OnlyRecordedBetween(std::string_view a, std::string_view b) const;
+  // Reads both record files into `groups_`, writing the dictionary entries
+  // into `dictionary` when given.
+  void ReadGroups(LineWriter* dictionary);
+  void ReadPointGroups(LineWriter* dictionary, GroupNames& names);
+  void ReadParcelGroups(LineWriter* dictionary, GroupNames& names);
 
   std::string gr1_, gr2_;
   const ConversionOptions& opt_;
   HandleCounter& handles_;
   uint64_t g0_;        // the counter before the first group handle
   std::string owner_;  // the group dictionary's handle
-  std::string groupHead_;  // a GROUP object's lines after its handle, up to the members
+  GroupList groups_;
+  bool read_ = false;  // `groups_` holds the files' groups
+  // While the files are read: the point members of parcel groups (level 2)
+  // and the handles of the first file.
   GroupMemberTable members_;
-  // What the dictionary entries saw of the first file, for sizing the member
-  // table: the records that go into it and the highest point number as key.
-  size_t memberRecords_ = 0;
-  uint32_t highestNumber_ = 0;
-  HandleSet recorded1_;  // handles of the first file
+  HandleSet recorded1_;
 };
 
 }  // namespace kv

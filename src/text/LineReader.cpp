@@ -63,6 +63,28 @@ bool LineReader::Next(std::string& line) {
   return true;
 }
 
+bool LineReader::Next(std::string_view& line) {
+  if (encoding_ == TextEncoding::Cp932 && pos_ < end_) {
+    // A line that ends in LF or CR LF within the block: a view of it.
+    const char* start = buf_.data() + pos_;
+    const size_t avail = end_ - pos_;
+    if (const void* lf = std::memchr(start, '\n', avail)) {
+      const auto n = static_cast<size_t>(static_cast<const char*>(lf) - start);
+      size_t i = 0;
+      while (i < n && start[i] != '\r' && start[i] != '\x1A') ++i;
+      if (i == n || (i + 1 == n && start[i] == '\r')) {
+        line = std::string_view(start, i);
+        pos_ += n + 1;
+        consumed_ += n + 1;
+        return true;
+      }
+    }
+  }
+  const bool more = Next(held_);
+  line = held_;
+  return more;
+}
+
 bool LineReader::IsUtf8From(uint64_t offset) {
   std::FILE* f = OpenFile(path_, "rb");
   if (!f) ThrowCannotOpen(path_);
@@ -104,6 +126,9 @@ bool LineReader::Fill() {
   return true;
 }
 
+// Lines up to this long are searched for CR and Ctrl-Z byte by byte.
+constexpr size_t kShortLine = 64;
+
 bool LineReader::NextBytes(std::string& line) {
   line.clear();
   if (eof_ && pos_ >= end_) return false;
@@ -117,8 +142,15 @@ bool LineReader::NextBytes(std::string& line) {
     // vectorised; most lines hold neither a CR before their LF nor a Ctrl-Z.
     const void* lf = std::memchr(start, '\n', avail);
     size_t i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : avail;
-    if (const void* cr = std::memchr(start, '\r', i)) i = static_cast<size_t>(static_cast<const char*>(cr) - start);
-    if (const void* z = std::memchr(start, '\x1A', i)) i = static_cast<size_t>(static_cast<const char*>(z) - start);
+    if (i <= kShortLine) {
+      // A short line: one look at each byte costs less than two more searches.
+      size_t j = 0;
+      while (j < i && start[j] != '\r' && start[j] != '\x1A') ++j;
+      i = j;
+    } else {
+      if (const void* cr = std::memchr(start, '\r', i)) i = static_cast<size_t>(static_cast<const char*>(cr) - start);
+      if (const void* z = std::memchr(start, '\x1A', i)) i = static_cast<size_t>(static_cast<const char*>(z) - start);
+    }
     if (!skipping) line.append(start, i);
     if (i) any = true;
     pos_ += i;

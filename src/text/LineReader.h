@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv {
@@ -26,6 +27,9 @@ class LineReader {
   void Close();
   // False at the end of the input. A failed read stops the run.
   bool Next(std::string& line);
+  // The same line as a view of the reader's own bytes, valid until the next
+  // call: no copy for a line that lies whole in the block read.
+  bool Next(std::string_view& line);
   uint64_t BytesRead() const { return consumed_; }
   uint64_t Size() const { return size_; }
   // UTF-8 text: characters that code page 932 lacks (and bytes that are not
@@ -46,6 +50,7 @@ class LineReader {
   TextEncoding encoding_ = TextEncoding::Cp932;  // Detect until decided
   int64_t replaced_ = 0;
   std::string utf8_;
+  std::string held_;  // a line copied for Next(std::string_view&)
 };
 
 }  // namespace kv

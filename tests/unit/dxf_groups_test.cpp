@@ -94,26 +94,26 @@ TEST(GroupMemberTable, TakesTheFirstEntryOfAKeyOnce) {
   t.Add("1234567", "C1");  // keys are cut to 6 characters
   t.Add("012", "D1");      // a key is text: "012" is not "12"
   t.Add("3.0", "E1");
-  std::string m;
+  uint64_t m;
   ASSERT_TRUE(t.FindAndTake("12", m));
-  EXPECT_EQ(m, "A1");
+  EXPECT_EQ(m, 0xA1u);
   ASSERT_TRUE(t.FindAndTake("12", m));
-  EXPECT_EQ(m, "A2");
+  EXPECT_EQ(m, 0xA2u);
   EXPECT_FALSE(t.FindAndTake("12", m));
   EXPECT_FALSE(t.FindAndTake("1", m));
   EXPECT_FALSE(t.FindAndTake("1234567", m));
   ASSERT_TRUE(t.FindAndTake("123456", m));
-  EXPECT_EQ(m, "C1");
+  EXPECT_EQ(m, 0xC1u);
   t.Add("12", "A3");  // stored after the others were taken
   ASSERT_TRUE(t.FindAndTake("12", m));
-  EXPECT_EQ(m, "A3");
+  EXPECT_EQ(m, 0xA3u);
   ASSERT_TRUE(t.FindAndTake("7", m));
-  EXPECT_EQ(m, "B1");
+  EXPECT_EQ(m, 0xB1u);
   ASSERT_TRUE(t.FindAndTake("012", m));
-  EXPECT_EQ(m, "D1");
+  EXPECT_EQ(m, 0xD1u);
   EXPECT_FALSE(t.FindAndTake("3", m));
   ASSERT_TRUE(t.FindAndTake("3.0", m));
-  EXPECT_EQ(m, "E1");
+  EXPECT_EQ(m, 0xE1u);
   EXPECT_EQ(t.Size(), 7u);
   t.Clear();
   EXPECT_EQ(t.Size(), 0u);
@@ -123,19 +123,47 @@ TEST(GroupMemberTable, TakesTheFirstEntryOfAKeyOnce) {
 // A table sized ahead answers as one that grows: Reserve is room, not content.
 TEST(GroupMemberTable, ReservedTableAnswersAsAGrowingOne) {
   kv::GroupMemberTable t;
-  t.Reserve(4, 20);
+  t.Reserve(4);
   t.Add("12", uint64_t{0xA1});
   t.Add("30", "B1");  // a key above the reserved numbers
   t.Add("12", "0a2");  // the handle is read, and written back upper-case without leading zero
   EXPECT_EQ(t.Size(), 3u);
-  std::string m;
+  uint64_t m;
   EXPECT_FALSE(t.FindAndTake("20", m));
   ASSERT_TRUE(t.FindAndTake("12", m));
-  EXPECT_EQ(m, "A1");
+  EXPECT_EQ(m, 0xA1u);
   ASSERT_TRUE(t.FindAndTake("12", m));
-  EXPECT_EQ(m, "A2");
+  EXPECT_EQ(m, 0xA2u);
   ASSERT_TRUE(t.FindAndTake("30", m));
-  EXPECT_EQ(m, "B1");
+  EXPECT_EQ(m, 0xB1u);
+}
+
+// Handles far from the first one added (below it, 2^31 and more above it)
+// come back whole; entries added while others of the key wait behind them
+// are taken after them, in the order stored.
+TEST(GroupMemberTable, FarHandlesAndEntriesAddedBetweenTakes) {
+  kv::GroupMemberTable t;
+  const uint64_t base = 0x100000;
+  const std::vector<uint64_t> far = {base, base - 1, 0x10, base + (uint64_t{1} << 31) - 1,
+                                     base + (uint64_t{1} << 31), UINT64_MAX};
+  for (uint64_t h : far) t.Add("5", h);
+  uint64_t m;
+  for (uint64_t h : far) {
+    ASSERT_TRUE(t.FindAndTake("5", m));
+    EXPECT_EQ(m, h);
+  }
+  EXPECT_FALSE(t.FindAndTake("5", m));
+  t.Add("9", 1);
+  t.Add("9", 2);
+  ASSERT_TRUE(t.FindAndTake("9", m));
+  EXPECT_EQ(m, 1u);
+  t.Add("9", 3);
+  t.Add("9", 4);
+  for (uint64_t h : {2, 3, 4}) {
+    ASSERT_TRUE(t.FindAndTake("9", m));
+    EXPECT_EQ(m, h);
+  }
+  EXPECT_FALSE(t.FindAndTake("9", m));
 }
 
 // The handle set counts as a sorted list of the handles would: ascending,
@@ -178,6 +206,54 @@ TEST(HandleSet, CountsAsASortedListOfTheHandles) {
             << "between " << a << " and " << b << " of " << handles.size() << " handles";
       }
   }
+}
+
+// The group list gives back every member as written, in order, with its
+// group's start: handles near and far apart, descending, at both ends of the
+// 64-bit range, and texts in another form than the counter's.
+TEST(GroupList, GivesBackEveryMemberInOrder) {
+  struct Member {
+    bool opens;
+    std::string text;
+  };
+  const std::vector<Member> members = {
+      {true, "111E"}, {false, "111F"}, {false, "1120"},            // one apart
+      {true, "1F"},   {false, "FFFFFFFFFFFFFFFF"}, {false, "1"},     // the ends of the range
+      {true, "0a2"},  {false, "A2"}, {false, ""}, {false, "1234567890ABCDEF"},
+      {true, "8000000000000000"}, {false, "7FFFFFFFFFFFFFFF"}, {false, "20"},  // far, descending
+      {true, "20"},   {true, "3F"}, {true, "40"}, {false, "FFF"}, {false, "1000"}};
+  kv::GroupList list;
+  for (const Member& m : members) {
+    uint64_t h = 0;
+    const bool counterForm = kv::ParseHandle(m.text, h) && kv::HandleText(h) == m.text;
+    if (m.opens) {
+      if (counterForm) list.Open(h);
+      else list.OpenText(m.text);
+    } else {
+      if (counterForm) list.Add(h);
+      else list.AddText(m.text);
+    }
+  }
+  EXPECT_EQ(list.Groups(), 7u);
+  kv::GroupList::Reader reader(list);
+  bool opens;
+  std::string_view text;
+  for (const Member& m : members) {
+    ASSERT_TRUE(reader.Next(opens, text));
+    EXPECT_EQ(opens, m.opens) << m.text;
+    EXPECT_EQ(text, m.text);
+  }
+  EXPECT_FALSE(reader.Next(opens, text));
+}
+
+// Handles in another form than the counter's (small letters, leading zeros)
+// are written into the groups as the records give them.
+TEST(Groups, HandlesInAnotherFormAreWrittenAsGiven) {
+  FooterRun r;
+  Lines got = r.Run({"0,0111e,1,P1", "1,111f,1", "2,01120,1.0,1"}, {"4,0113a,K1", "7,113b,1"});
+  Lines want = Footer(Entry("P1", "1506") + Entry("K1", "1507"),
+                      Group("1506", {"0111e", "111f", "01120"}) + Group("1507", {"0113a", "113b"}));
+  EXPECT_EQ(got, want);
 }
 
 TEST(Groups, PointGroupsHoldNameMarkerAndHeight) {

@@ -21,6 +21,20 @@ std::vector<std::string> ReadAll(const std::string& bytes) {
   EXPECT_TRUE(r.Open(dir + "in.txt"));
   std::vector<std::string> lines;
   for (std::string l; r.Next(l);) lines.push_back(l);
+  // The lines as views give the same, and so does a mix of both kinds of call.
+  EXPECT_TRUE(r.Open(dir + "in.txt"));
+  std::vector<std::string> views;
+  for (std::string_view l; r.Next(l);) views.emplace_back(l);
+  EXPECT_EQ(views, lines);
+  EXPECT_TRUE(r.Open(dir + "in.txt"));
+  std::vector<std::string> mixed;
+  for (bool more = true; more;) {
+    std::string copy;
+    std::string_view view;
+    more = mixed.size() % 2 ? r.Next(copy) : r.Next(view);
+    if (more) mixed.push_back(mixed.size() % 2 ? copy : std::string(view));
+  }
+  EXPECT_EQ(mixed, lines);
   return lines;
 }
 
@@ -35,6 +49,11 @@ TEST(LineReader, LineEnds) {
   // Ctrl-Z ends the input.
   EXPECT_EQ(ReadAll("a\r\nb\x1A" "c\r\nd\r\n"), (V{"a", "b"}));
   EXPECT_EQ(ReadAll("a\r\n\x1A"), (V{"a"}));
+  // The same in lines around the length up to which bytes are looked at one by one.
+  for (size_t n : {63, 64, 65, 200}) {
+    const std::string text(n, 'm');
+    EXPECT_EQ(ReadAll(text + "\rcd\n" + text + "\r\n" + text + "\x1A" "z\r\n"), (V{text, text, text})) << n;
+  }
   // Long lines cross the reader's buffer.
   std::string big(200000, 'x');
   EXPECT_EQ(ReadAll(big + "\r\ny"), (V{big, "y"}));
