@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <string_view>
@@ -301,9 +302,16 @@ void AreaTableWriter::HandOver() {
   }
   {
     std::unique_lock lock(mutex_);
-    taken_.wait(lock, [&] { return handed_.empty(); });
+    taken_.wait(lock, [&] { return handed_.empty() || handedPoints_ + pendingPoints_ <= kMaxHandedPoints; });
     if (failure_) std::rethrow_exception(failure_);
-    handed_.swap(pending_);  // pending_ takes the emptied vector back
+    if (handed_.empty()) {
+      handed_.swap(pending_);  // pending_ takes the emptied vector back
+    } else {
+      handed_.insert(handed_.end(), std::make_move_iterator(pending_.begin()),
+                     std::make_move_iterator(pending_.end()));
+      pending_.clear();
+    }
+    handedPoints_ += pendingPoints_;
   }
   pendingPoints_ = 0;
   handedOver_.notify_one();
@@ -314,8 +322,9 @@ void AreaTableWriter::HandOverRest() {
   if (worker_.joinable() || pendingPoints_ >= kBatchPoints / 8) HandOver();
 }
 
-// The worker: takes the batches handed over, one at a time, and writes their
-// sections in order. After a failure it drops the rest; the run stops with it.
+// The worker: takes what was handed over, all of it at a time, and writes
+// the sections in order. After a failure it drops the rest; the run stops
+// with it.
 void AreaTableWriter::Work() {
   std::vector<Job> batch;
   std::unique_lock lock(mutex_);
@@ -323,6 +332,7 @@ void AreaTableWriter::Work() {
     handedOver_.wait(lock, [&] { return stopping_ || !handed_.empty(); });
     if (stopping_) return;
     batch.swap(handed_);
+    handedPoints_ = 0;
     working_ = true;
     const bool failedBefore = static_cast<bool>(failure_);
     lock.unlock();

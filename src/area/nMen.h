@@ -133,16 +133,19 @@ class AreaTableWriter {
   AreaColumnWidths widths_;  // the worker's, while it runs
   int nameWidth_ = AreaColumnWidths{}.NameWidth;
   // Sections are handed over in batches of about kBatchPoints points (or one
-  // parcel of any size): the worker is woken once a batch, and at most three
-  // batches are held at a time (pending, handed over, being written). Small
-  // enough that what is left at the end of the reading is written while the
-  // drawing is put together; a thousand wake-ups a million points.
+  // parcel of any size): a thousand wake-ups a million points. Batches wait
+  // for the worker up to kMaxHandedPoints points, so that the pass goes on
+  // while the worker catches up; the pass waits beyond that. At most about
+  // 2 * kMaxHandedPoints + kBatchPoints points are held at a time (pending,
+  // handed over, being written), or one parcel of any size.
   static constexpr size_t kBatchPoints = 1 << 12;
+  static constexpr size_t kMaxHandedPoints = 1 << 15;
   std::vector<Job> pending_;  // the run's own, not yet handed over
   size_t pendingPoints_ = 0;
   std::mutex mutex_;
   std::condition_variable handedOver_, taken_;
   std::vector<Job> handed_;  // waiting for the worker
+  size_t handedPoints_ = 0;
   bool working_ = false;     // the worker writes a batch
   bool stopping_ = false;
   // The first section that could not be written: its failure and the line of
