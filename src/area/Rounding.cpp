@@ -77,6 +77,12 @@ std::string WholeUnits(long double t, int k) {
   return std::fabs(t) < kDirectLimit ? DirectFixed(t, k) : Fixed(t / kPow10[k], k);
 }
 
+// The value the direct text of t reads as (TextValue), |t| < kDirectLimit:
+// the text has at most 17 digits, so reading it divides its whole number by
+// 10^k, once, correctly rounded; a zero reads as +0. (t is whole and below
+// 2^63: it is that number as it stands.)
+long double DirectValue(long double t, int k) { return t == 0 ? 0.0L : t / kPow10[k]; }
+
 // The same text trimmed, into `text` (its room reused); returns the value
 // that text reads as (TextValue).
 long double TrimmedWholeUnits(long double t, int k, std::string& text) {
@@ -86,10 +92,7 @@ long double TrimmedWholeUnits(long double t, int k, std::string& text) {
   }
   char buf[32];
   text.assign(DirectDigits(t, k, buf));
-  // The text has at most 17 digits: reading it divides its whole number by
-  // 10^k, once, correctly rounded; a zero reads as +0. (t is whole and below
-  // 2^63: it is that number as it stands.)
-  return t == 0 ? 0.0L : t / kPow10[k];
+  return DirectValue(t, k);
 }
 
 // rint rounds as nearbyint does (to nearest, ties to even, in the default
@@ -136,14 +139,9 @@ std::string FormatCoordinate(int coordRounding, int decimals, long double value)
 long double RoundCoordinate(int coordRounding, int decimals, long double value, std::string* text) {
   const int k = CoordinateDecimals(coordRounding, decimals);
   const long double t = CoordinateUnits(k, value);
-  if (!(std::fabs(t) < kDirectLimit)) {
-    std::string written = Trim(Fixed(t / kPow10[k], k));
-    const long double read = TextValue(written);
-    if (text) *text = std::move(written);
-    return read;
-  }
-  if (text) return TrimmedWholeUnits(t, k, *text);
-  return t == 0 ? 0.0L : t / kPow10[k];  // what TrimmedWholeUnits returns
+  if (!text && std::fabs(t) < kDirectLimit) return DirectValue(t, k);  // no text to write
+  std::string unused;
+  return TrimmedWholeUnits(t, k, text ? *text : unused);
 }
 
 namespace {
