@@ -108,7 +108,10 @@ std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view t
     return {};
   }
   const std::string& handle = NextHandle(t.handles);
-  if (groupFile) WriteGroupRecord(*groupFile, kind, handle, recordTail);
+  if (groupFile) {
+    WriteGroupRecord(*groupFile, kind, handle, recordTail);
+    if (kind == RecordKind::NameLabel || kind == RecordKind::Polyline) ++t.groupRecords;
+  }
   // The type, the handle, the owner (1F) and the entity subclass, the layer
   // and the subclass marker: built in the sink's buffer at once.
   std::string& b = out.Buffer();

@@ -83,6 +83,9 @@ struct DrawTarget {
   LineWriter& body;
   LineWriter& groups1;  // point entities
   LineWriter& groups2;  // parcel entities
+  // Records that open a group in the footer (name labels and polylines): one
+  // group handle each, so the counter after the groups is known before them.
+  uint64_t groupRecords = 0;
 };
 
 // The common entity head. With groups on: "  0" type, a new handle (the

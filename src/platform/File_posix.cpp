@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -118,39 +119,51 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
-// read(2) and write(2) in blocks of 1 MB, from both descriptors' positions.
-AppendResult CopyByBlocks(int in, int out) {
+// read(2) and write(2) in blocks of 1 MB, from both descriptors' positions,
+// until `count` bytes are copied or the source ends.
+AppendResult CopyByBlocks(int in, int out, uint64_t& count, uint64_t& copied) {
   constexpr size_t kBlock = 1 << 20;
   const std::unique_ptr<char[]> block(new char[kBlock]);
-  for (;;) {
-    const ssize_t n = read(in, block.get(), kBlock);
+  while (count > 0) {
+    const ssize_t n = read(in, block.get(), static_cast<size_t>(std::min<uint64_t>(count, kBlock)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return AppendResult::SourceFailed;
-    if (n == 0) return AppendResult::Done;
+    if (n == 0) break;
     if (!WriteAll(out, block.get(), static_cast<size_t>(n))) return AppendResult::TargetFailed;
+    count -= static_cast<uint64_t>(n);
+    copied += static_cast<uint64_t>(n);
   }
+  return AppendResult::Done;
 }
 
 }  // namespace
 
-AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to) {
+AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to, uint64_t& copied, uint64_t from,
+                          uint64_t count) {
+  copied = 0;
   if (std::fflush(to) != 0) return AppendResult::TargetFailed;
   std::string p;
   if (!NativePath(cp932From, p)) return AppendResult::SourceFailed;
   Descriptor in;
   in.fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (in.fd < 0) return AppendResult::SourceFailed;
+  if (from > 0 && lseek(in.fd, static_cast<off_t>(from), SEEK_SET) < 0) return AppendResult::SourceFailed;
   const int out = fileno(to);
   // The kernel copies between the files' pages. Where it cannot (an older
   // kernel, a file system that refuses, an error on the way), plain reads and
   // writes go on from where it stopped: both positions moved with the copy,
   // and they tell which side failed.
   AppendResult result = AppendResult::Done;
-  for (;;) {
-    const ssize_t n = copy_file_range(in.fd, nullptr, out, nullptr, size_t{1} << 30, 0);
-    if (n > 0) continue;
+  while (count > 0) {
+    const size_t ask = static_cast<size_t>(std::min<uint64_t>(count, uint64_t{1} << 30));
+    const ssize_t n = copy_file_range(in.fd, nullptr, out, nullptr, ask, 0);
+    if (n > 0) {
+      count -= static_cast<uint64_t>(n);
+      copied += static_cast<uint64_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = CopyByBlocks(in.fd, out);
+    if (n < 0) result = CopyByBlocks(in.fd, out, count, copied);
     break;
   }
   if (result == AppendResult::Done && std::fseek(to, 0, SEEK_END) != 0) result = AppendResult::TargetFailed;

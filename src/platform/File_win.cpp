@@ -113,7 +113,9 @@ bool SameFile(const std::string& a, const std::string& b) {
                               TRUE) == CSTR_EQUAL;
 }
 
-AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to) {
+AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to, uint64_t& copied, uint64_t from,
+                          uint64_t count) {
+  copied = 0;
   if (std::fflush(to) != 0) return AppendResult::TargetFailed;
   std::wstring p;
   if (!NativePath(cp932From, p)) return AppendResult::SourceFailed;
@@ -124,18 +126,27 @@ AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to) {
   }
   constexpr DWORD kBlock = 4 << 20;
   const std::unique_ptr<char[]> block(new char[kBlock]);
-  const HANDLE in = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  // Shared for writing too: the file's writer may still be adding to it
+  // beyond the bytes asked for.
+  const HANDLE in = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (in == INVALID_HANDLE_VALUE) {
     errno = ENOENT;
     return AppendResult::SourceFailed;
   }
+  AppendResult result = AppendResult::Done;
+  LARGE_INTEGER start;
+  start.QuadPart = static_cast<LONGLONG>(from);
+  if (from > 0 && !SetFilePointerEx(in, start, nullptr, FILE_BEGIN)) {
+    errno = EIO;
+    result = AppendResult::SourceFailed;
+  }
   // Large blocks straight between the system's handles; the stream is told
   // where its file now ends.
-  AppendResult result = AppendResult::Done;
-  for (;;) {
+  while (result == AppendResult::Done && count > 0) {
     DWORD got = 0;
-    if (!ReadFile(in, block.get(), kBlock, &got, nullptr)) {
+    const DWORD ask = static_cast<DWORD>(count < kBlock ? count : kBlock);
+    if (!ReadFile(in, block.get(), ask, &got, nullptr)) {
       errno = EIO;
       result = AppendResult::SourceFailed;
       break;
@@ -151,6 +162,8 @@ AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to) {
       done += put;
     }
     if (result != AppendResult::Done) break;
+    count -= got;
+    copied += got;
   }
   CloseHandle(in);
   if (result == AppendResult::Done && std::fseek(to, 0, SEEK_END) != 0) result = AppendResult::TargetFailed;

@@ -1,6 +1,8 @@
 #include "sima/Pass.h"
 
 #include <cmath>
+#include <exception>
+#include <thread>
 
 #include "area/nMen.h"
 #include "dxf/Anchor.h"
@@ -112,6 +114,9 @@ class Pass {
   // Applies the pending arc to the segment from the previous vertex to `end`.
   void ApplyArc(const BlockVertex& end, bool closing);
   void Finish(const std::string& simaName);
+  // Puts the drawing together with groups on: the header, the body, and the
+  // footer with the groups, into `dxf` (`assembling` once it exists).
+  void AssembleWithGroups(LineWriter& dxf, bool& assembling);
   // Rethrows `failure`; a stop of the run gains the SIMA line it names.
   [[noreturn]] void StopAtLine(std::exception_ptr failure, const std::string& simaName, int64_t line);
   // Waits for the area table's sections; one that could not be written
@@ -426,6 +431,64 @@ void Pass::OnBlockEnd() {
   if (b.key.find('+') != std::string::npos) Report(lists_, Diagnostic::PlusInKey, lineNo_, b.key, "", "0");
 }
 
+void Pass::AssembleWithGroups(LineWriter& dxf, bool& assembling) {
+  // The footer and its groups are written at the body's end by a thread of
+  // their own, while the header and the entities go into the drawing. The
+  // header names the handle after the groups': the footer passes over 1000
+  // handles and gives one to each group record that opens a group, so it is
+  // known before them. The footer is copied once the thread is done.
+  const uint64_t entities = body_.Written();
+  body_.Flush();
+  HandleCounter afterGroups = target_.handles;
+  SkipHandles(afterGroups, 1000 + target_.groupRecords);
+  HandleCounter afterHeader = afterGroups;
+  std::exception_ptr footerFailure;
+  auto footer = [&]() noexcept {
+    try {
+      WriteFooterAndGroups(body_, out_, opt_, target_.handles);
+      body_.Close();
+    } catch (...) {
+      footerFailure = std::current_exception();
+    }
+  };
+  std::thread thread;
+  try {
+    thread = std::thread(footer);
+  } catch (...) {
+    footer();  // no thread to be had: the footer first, as it comes
+  }
+  // What fails here counts only after what failed in the footer, which the
+  // drawing comes after.
+  auto waitForFooter = [&] {
+    if (thread.joinable()) thread.join();
+    if (footerFailure) std::rethrow_exception(footerFailure);
+  };
+  try {
+    dxf.CreateWorkFile(out_ + ".part-", ".tmp");
+    assembling = true;
+    WriteHeader(dxf, extents_, opt_, afterHeader);
+    dxf.AppendFile(body_.Path(), 0, entities);
+  } catch (...) {
+    waitForFooter();
+    throw;
+  }
+  waitForFooter();
+  if (target_.handles.last == afterGroups.last) {
+    target_.handles = afterHeader;
+    dxf.AppendFile(body_.Path(), entities);
+    return;
+  }
+  // A footer template that gives out handles otherwise (no "$A2", or more
+  // than one): the header is written again after the groups.
+  dxf.CloseQuietly();
+  RemoveWorkFile(dxf.Path());
+  assembling = false;
+  dxf.CreateWorkFile(out_ + ".part-", ".tmp");
+  assembling = true;
+  WriteHeader(dxf, extents_, opt_, target_.handles);
+  AppendBody(body_.Path(), dxf);
+}
+
 void Pass::Finish(const std::string& simaName) {
   // The area table's last sections are still being written while the
   // footer and the drawing are put together. Its outcome is taken first all
@@ -439,15 +502,17 @@ void Pass::Finish(const std::string& simaName) {
     groups1_.Close();
     groups2_.Close();
     DxfPair(body_, " 0", "ENDSEC");
-    if (opt_.GroupLevel1) WriteFooterAndGroups(body_, out_, opt_, target_.handles);
-    body_.Close();
-
     // The drawing is assembled under a working name of its own and renamed
     // into place, so a run that stops never leaves a truncated drawing behind.
-    dxf.CreateWorkFile(out_ + ".part-", ".tmp");
-    assembling = true;
-    WriteHeader(dxf, extents_, opt_, target_.handles);
-    AppendBody(body_.Path(), dxf);
+    if (opt_.GroupLevel1) {
+      AssembleWithGroups(dxf, assembling);
+    } else {
+      body_.Close();
+      dxf.CreateWorkFile(out_ + ".part-", ".tmp");
+      assembling = true;
+      WriteHeader(dxf, extents_, opt_, target_.handles);
+      AppendBody(body_.Path(), dxf);
+    }
     DxfPair(dxf, " 0", "EOF");
     dxf.Close();
   } catch (...) {

@@ -2,6 +2,7 @@
 // page 932 bytes (as the window and the CAD see them); the platform layer
 // turns them into the system's own form (UTF-16 on Windows, UTF-8 elsewhere).
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -25,11 +26,16 @@ bool IsReadOnlyFile(const std::string& cp932Path);
 // inode on Linux, volume and file index on Windows), so links and different
 // spellings count; otherwise by their full paths, normalised.
 bool SameFile(const std::string& a, const std::string& b);
-// Appends the whole of the file `cp932From` to `to`: what `to` buffers is
-// written first, then the file's bytes in large blocks (or by the system's own
-// copy, which never brings them into the program), and `to` stands at its end.
+// Appends the file `cp932From` to `to`, from byte `from` on and at most
+// `count` bytes (to its end by default): what `to` buffers is written first,
+// then the file's bytes in large blocks (or by the system's own copy, which
+// never brings them into the program), and `to` stands at its end. `copied`
+// gets the number of bytes appended. The file may still be written by another
+// writer beyond the bytes asked for.
 enum class AppendResult { Done, SourceFailed, TargetFailed };  // errno set on failure
-AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to);
+inline constexpr uint64_t kToTheEnd = UINT64_MAX;
+AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to, uint64_t& copied,
+                          uint64_t from = 0, uint64_t count = kToTheEnd);
 // The text of the last failed file call (errno), ASCII.
 std::string LastFileError();
 

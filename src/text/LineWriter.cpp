@@ -1,5 +1,6 @@
 #include "text/LineWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -27,6 +28,7 @@ void LineWriter::Create(const std::string& cp932Path, bool append) {
   Unbuffered(file_);
   buf_.clear();
   buf_.reserve(kFlushAt + 4096);
+  written_ = 0;
 }
 
 void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view tail) {
@@ -35,6 +37,7 @@ void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view t
   // holds it (a run that stops removes only the files its writers hold).
   buf_.clear();
   buf_.reserve(kFlushAt + 4096);
+  written_ = 0;
   for (int n = 1; n <= 10000; ++n) {
     path_ = cp932Stem + std::to_string(n);
     path_.append(tail);
@@ -54,27 +57,41 @@ void LineWriter::Spill() {
   if (memory_ || buf_.empty()) return;
   if (!file_) ThrowCannotWrite(path_);
   if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) ThrowCannotWrite(path_);
+  written_ += buf_.size();
   buf_.clear();
 }
 
 void LineWriter::WriteThrough(std::string_view bytes) {
   if (!file_) ThrowCannotWrite(path_);
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ThrowCannotWrite(path_);
+  written_ += bytes.size();
 }
 
-void LineWriter::AppendFile(const std::string& cp932Path) {
+void LineWriter::AppendFile(const std::string& cp932Path, uint64_t from, uint64_t count) {
   if (memory_) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(cp932Path, "rb"), &std::fclose);
     if (!in) ThrowCannotOpen(cp932Path);
     char block[4096];
+    for (uint64_t skip = from; skip > 0;) {
+      const size_t n = std::fread(block, 1, static_cast<size_t>(std::min<uint64_t>(skip, sizeof block)), in.get());
+      if (n == 0) break;
+      skip -= n;
+    }
     size_t n;
-    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) buf_.append(block, n);
+    while (count > 0 &&
+           (n = std::fread(block, 1, static_cast<size_t>(std::min<uint64_t>(count, sizeof block)), in.get())) > 0) {
+      buf_.append(block, n);
+      count -= n;
+    }
     if (std::ferror(in.get())) ThrowCannotOpen(cp932Path);
     return;
   }
   Spill();
   if (!file_) ThrowCannotWrite(path_);
-  switch (AppendFileTo(cp932Path, file_)) {
+  uint64_t copied = 0;
+  const AppendResult result = AppendFileTo(cp932Path, file_, copied, from, count);
+  written_ += copied;
+  switch (result) {
     case AppendResult::Done:
       return;
     case AppendResult::SourceFailed:

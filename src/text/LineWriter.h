@@ -1,6 +1,7 @@
 // Buffered output of a text file whose lines end in CR LF. Every file the
 // program writes goes through it; any failure stops the run with the path.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -46,10 +47,15 @@ class LineWriter {
     }
     buf_.append(bytes);
   }
-  // The whole of the file `cp932Path`, its bytes as they are, after what was
-  // written so far; copied file to file, never through the buffer. Stops the
-  // run when the file cannot be read (ThrowCannotOpen) or written.
-  void AppendFile(const std::string& cp932Path);
+  // The file `cp932Path` (from byte `from` on, at most `count` bytes), its
+  // bytes as they are, after what was written so far; copied file to file,
+  // never through the buffer. Stops the run when the file cannot be read
+  // (ThrowCannotOpen) or written.
+  void AppendFile(const std::string& cp932Path, uint64_t from = 0, uint64_t count = UINT64_MAX);
+  // The bytes written so far, buffered ones included.
+  uint64_t Written() const { return written_ + buf_.size(); }
+  // Writes out what is buffered.
+  void Flush() { Spill(); }
   // Writes out what is buffered and closes. Stops the run on failure.
   void Close();
   // Writes out what it can and closes without reporting (used while another
@@ -63,6 +69,7 @@ class LineWriter {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string buf_;
+  uint64_t written_ = 0;  // bytes out of the buffer
   bool memory_ = false;
 };
 

@@ -101,6 +101,33 @@ expect 1 "に書き込めません"
 [ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
 ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
 
+# A disk that fills while the footer and its groups are written at the body's
+# end, and the drawing's copy of the entities runs past the limit too: the
+# footer's failure is the one named (it comes first in the drawing's making).
+fresh full-disk-footer
+python3 -c '
+import sys
+lines = ["A01,%d,P%d,%d.000,0.000,1.0" % (i, i, i) for i in range(1, 2001)]
+lines += ["D00,1,1-1,1"] + ["B01,%d,P%d" % (i, i) for i in range(1, 200)] + ["D99"]
+sys.stdout.write("\r\n".join(lines) + "\r\n")' >"$dir/groups.sim"
+run groups.sim -o whole.dxf --settings settings.ini --group-level 2
+expect 0 ""
+# The limit: the drawing up to its entities' end, less a part of a KB (the
+# body holds the entities without the header, so they still fit in it).
+limit=$(python3 -c '
+import sys
+d = open(sys.argv[1], "rb").read()
+print(d.index(b"ENDSEC", d.index(b"ENTITIES")) // 1024)' "$dir/whole.dxf")
+rm -f "$dir"/whole*
+fresh full-disk-footer
+rc=0
+(cd "$dir" && trap '' XFSZ && ulimit -f "$limit" &&
+  "$kavrel" convert groups.sim -o out.dxf --settings settings.ini --group-level 2) >"$work/out" 2>"$work/err" || rc=$?
+err=$(cat "$work/err")
+expect 1 "out.dxf.body-1.tmp に書き込めません"
+[ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
+ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
+
 # An area table that cannot be written (it leads to a full device): the stop
 # names the line of the parcel whose section was the first that could not be
 # written, though the table is written behind the reading. Its 57th section

@@ -443,4 +443,61 @@ TEST(Assembly, MissingTemplateLeavesAnOlderDrawingUntouched) {
   }
 }
 
+// The header names the handle after the last one given out: the entities',
+// the 1000 passed over, and one per group for each "$A2" of the footer
+// template (none, one or two). The header is written while the groups are,
+// so this holds also where the footer gives out handles otherwise.
+TEST(Assembly, HeaderSeedFollowsTheGroupsWhateverTheFooterTemplate) {
+  std::string footer, header;
+  ASSERT_TRUE(kvtest::ReadBytes(kvtest::SourceDir() + "/templates/SFOOT.FOT", footer));
+  ASSERT_TRUE(kvtest::ReadBytes(kvtest::SourceDir() + "/templates/SHEAD.HED", header));
+  const size_t a2 = footer.find("$A2\r\n");
+  ASSERT_NE(a2, std::string::npos);
+  std::string none = footer, twice = footer;
+  none.erase(a2, 5);
+  twice.insert(a2, "$A2\r\n");
+  const std::string sima =
+      "A01,1,P1,0.000,0.000,1.0\r\nA01,2,P2,0.000,10.000,1.0\r\nA01,3,P3,10.000,10.000,1.0\r\n"
+      "D00,1,1-1,1\r\nB01,1,P1\r\nB01,2,P2\r\nB01,3,P3\r\nD99\r\n";
+  for (const std::string* f : {&footer, &none, &twice}) {
+    for (int level : {1, 2}) {
+      SCOPED_TRACE((f == &footer ? "one $A2" : f == &none ? "no $A2" : "two $A2") + std::string(" level ") +
+                   std::to_string(level));
+      std::string dir = kvtest::MakeTempDir("seed");
+      kvtest::WriteBytes(dir + "SFOOT.FOT", *f);
+      kvtest::WriteBytes(dir + "SHEAD.HED", header);
+      kvtest::WriteBytes(dir + "in.sim", sima);
+      kv::ConvertRequest req;
+      req.simaFile = dir + "in.sim";
+      req.outputFile = dir + "out.dxf";
+      req.settingsFile = dir + "empty.ini";
+      kvtest::WriteBytes(req.settingsFile, "");
+      req.groupLevel = level;
+      kv::HandleCounter handles;
+      kv::ConversionOptions opt;
+      opt.TemplateFolder = dir;
+      kv::PassHost host;
+      ASSERT_EQ(kv::RunConvert(req, handles, host, opt).kind, kv::RunResult::Kind::Written);
+      std::string dxf;
+      ASSERT_TRUE(kvtest::ReadBytes(dir + "out.dxf", dxf));
+      const Lines lines = Split(dxf);
+      auto at = std::find(lines.begin(), lines.end(), "$HANDSEED");
+      ASSERT_TRUE(at != lines.end() && at + 2 < lines.end());
+      uint64_t seed = 0, highest = 0, h = 0;
+      ASSERT_TRUE(kv::ParseHandle(at[2], seed));
+      // Entities' handles (code 5 in the body), then the group handles of
+      // the dictionary entries (code 350 after a "  3" name).
+      auto entities = std::find(lines.begin(), lines.end(), "ENTITIES");
+      auto objects = std::find(entities, lines.end(), "OBJECTS");
+      for (auto l = entities; l + 1 < objects; ++l)
+        if (*l == "  5" && kv::ParseHandle(l[1], h)) highest = std::max(highest, h);
+      highest += 1000;
+      for (auto l = objects; l + 3 < lines.end(); ++l)
+        if (*l == "  3" && l[2] == "350" && kv::ParseHandle(l[3], h)) highest = std::max(highest, h);
+      EXPECT_EQ(seed, highest + 1);
+      EXPECT_EQ(handles.last, seed) << "the next run goes on after the seed";
+    }
+  }
+}
+
 }  // namespace
