@@ -71,12 +71,12 @@ void AppendBody(const std::string& bodyPath, LineWriter& out) {
 }
 
 void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
-                          const ConversionOptions& opt, HandleCounter& handles) {
+                          const ConversionOptions& opt, HandleCounter& handles, PointGroupFeed* feed) {
   SkipHandles(handles, 1000);
   LineReader in;
   std::string path = FooterTemplatePath(opt.TemplateFolder);
   if (!in.Open(path)) ThrowCannotOpen(path);
-  GroupWriter groups(outputName, opt, handles);
+  GroupWriter groups(outputName, opt, handles, feed);
   // The template is pairs of a group code and a value, the markers standing
   // alone between them. The handle of the object being copied is kept: the
   // object in which "$A2" stands is the group dictionary, the groups' owner.

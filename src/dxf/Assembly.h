@@ -7,6 +7,8 @@
 
 namespace kv {
 
+class PointGroupFeed;
+
 // Smallest and largest drawing x and y of the run's boundary points.
 struct DrawingExtents {
   long double minX = 1e22L, minY = 1e22L, maxX = -1e22L, maxY = -1e22L;
@@ -33,7 +35,9 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
 void AppendBody(const std::string& bodyPath, LineWriter& out);
 // Skips 1000 handles and copies the footer template of opt.TemplateFolder into the still open body,
 // writing the group dictionary entries at "$A2" and the groups at "$GROUP".
+// `feed`, when given, has read the first group record file.
 void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
-                          const ConversionOptions& opt, HandleCounter& handles);
+                          const ConversionOptions& opt, HandleCounter& handles,
+                          PointGroupFeed* feed = nullptr);
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "text/Errors.h"
 #include "text/Fields.h"
@@ -90,44 +91,49 @@ bool IsGeneratedForm(std::string_view key) {
   return std::all_of(key.begin() + 2, key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A set of group name keys, exact and compact: the keys back to back in one
-// string, each after its length (one byte, or 255 and four bytes), found
-// through an open-addressing table of their offsets (at most three quarters
-// full) with a byte of each key's hash beside each in the same slot, so that
-// a search reads one slot and no key but the one it finds. A million names
-// cost their bytes and about 12 bytes each, not a hash node and a string apiece.
+// A set of group names found by their keys (NameKey), exact and compact: the
+// names as given back to back in one string, each after its length (one byte,
+// or 255 and four bytes), in the order added, found through an
+// open-addressing table of their offsets (at most three quarters full) with a
+// byte of each key's hash beside each in the same slot, so that a search
+// reads one slot and no name but the one it finds. A million names cost their
+// bytes and about 12 bytes each, not a hash node and a string apiece.
 class NameSet {
  public:
-  // Room for keys of `bytes` bytes in all, lengths included, so that the keys
+  // Room for names of `bytes` bytes in all, lengths included, so that they
   // are not moved as they come (room never used is never touched).
   void ReserveKeys(size_t bytes) { keys_.reserve(bytes); }
   size_t KeyBytes() const { return keys_.size(); }
-  // Adds `key` (never empty): true when it was not there before.
-  bool Insert(std::string_view key) {
+  // Adds `name`, whose key is `key` (never empty): true when no name of that
+  // key was there before.
+  bool Insert(std::string_view key, std::string_view name) {
     if ((count_ + 1) * 4 > size_ * 3) Grow();
     const uint64_t hash = HashOf(key);
     const size_t i = Find(key, hash);
     if (TagAt(i) != kEmpty) return false;
-    if (keys_.size() + key.size() + 5 > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
+    if (keys_.size() + name.size() + 5 > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
     Place(i, static_cast<uint32_t>(keys_.size()), TagOf(hash));
-    if (key.size() < kLongKey) {
-      keys_.push_back(static_cast<char>(key.size()));
+    if (name.size() < kLongKey) {
+      keys_.push_back(static_cast<char>(name.size()));
     } else {
-      const auto length = static_cast<uint32_t>(key.size());
+      const auto length = static_cast<uint32_t>(name.size());
       char bytes[4];
       std::memcpy(bytes, &length, 4);
       keys_.push_back(static_cast<char>(kLongKey));
       keys_.append(bytes, 4);
     }
-    keys_.append(key);
+    keys_.append(name);
     ++count_;
     return true;
   }
+  // The names in the order added: the one at `offset` (0 for the first), and
+  // `offset` moved to the next.
+  std::string_view NameAt(size_t& offset) const { return KeyAt(static_cast<uint32_t>(offset), &offset); }
 
  private:
   static constexpr uint8_t kEmpty = 0;      // the tag of an empty slot
   static constexpr uint8_t kLongKey = 255;  // a length byte: four bytes of length follow
-  static constexpr size_t kSlot = 5;        // a slot: the key's offset (4 bytes), its tag
+  static constexpr size_t kSlot = 5;        // a slot: the name's offset (4 bytes), its tag
   // A hash of the key's bytes, eight at a time, mixed so that both its low
   // bits (the slot) and its top byte (the tag) depend on every byte.
   static uint64_t HashOf(std::string_view key) {
@@ -145,6 +151,21 @@ class NameSet {
     h ^= h >> 29;
     h *= 0xFF51AFD7ED558CCDu;
     return h ^ (h >> 32);
+  }
+  // Whether `name` has the key `key` (NameKey, byte by byte).
+  static bool HasKey(std::string_view name, std::string_view key) {
+    if (name.size() != key.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      auto c = static_cast<unsigned char>(name[i]);
+      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+        if (name[i] != key[i]) return false;
+        if (++i < name.size() && name[i] != key[i]) return false;
+        continue;
+      }
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      if (static_cast<char>(c) != key[i]) return false;
+    }
+    return true;
   }
   // The top byte of a key's hash, never kEmpty.
   static uint8_t TagOf(uint64_t hash) {
@@ -174,29 +195,30 @@ class NameSet {
     if (end) *end = start + size;
     return std::string_view(keys_).substr(start, size);
   }
-  // The slot that holds `key`, or the empty slot where it would go.
+  // The slot that holds the name of key `key`, or the empty slot where it would go.
   size_t Find(std::string_view key, uint64_t hash) const {
     const size_t mask = size_ - 1;
     const uint8_t tag = TagOf(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const uint8_t t = TagAt(i);
-      if (t == kEmpty || (t == tag && KeyAt(OffsetAt(i)) == key)) return i;
+      if (t == kEmpty || (t == tag && HasKey(KeyAt(OffsetAt(i)), key))) return i;
     }
   }
-  // Twice the slots, the keys placed anew in the order stored: they are read
+  // Twice the slots, the names placed anew in the order stored: they are read
   // one after another, not from wherever the old slots sent them.
   void Grow() {
     size_ = size_ == 0 ? 16 : size_ * 2;
-    slots_.reset();  // the keys tell where they go: the old slots can go first
+    slots_.reset();  // the names tell where they go: the old slots can go first
     slots_.reset(new uint8_t[size_ * kSlot]());  // every tag kEmpty
+    std::string key;
     for (size_t offset = 0, end; offset < keys_.size(); offset = end) {
-      const std::string_view key = KeyAt(static_cast<uint32_t>(offset), &end);
+      NameKey(KeyAt(static_cast<uint32_t>(offset), &end), key);
       const uint64_t hash = HashOf(key);
       Place(Find(key, hash), static_cast<uint32_t>(offset), TagOf(hash));
     }
   }
 
-  std::string keys_;
+  std::string keys_;  // the names
   std::unique_ptr<uint8_t[]> slots_;  // size_ of them, a power of two
   size_t size_ = 0;
   size_t count_ = 0;
@@ -207,7 +229,7 @@ class NameSet {
 // The dictionary names given so far, and the number of their groups.
 struct GroupNames {
   uint32_t count = 0;
-  NameSet used;  // as NameKey gives them
+  NameSet used;  // one name a group, in group order, found by NameKey
   std::string key, generated;  // room for the name at hand
 };
 
@@ -223,9 +245,9 @@ std::string_view UniqueName(GroupNames& names, std::string_view name) {
   const std::string_view key = names.key;
   char buf[10];
   const bool usable = !key.empty() && (!IsGeneratedForm(key) || key.substr(2) == Digits(number, buf));
-  if (usable && names.used.Insert(key)) return name;
+  if (usable && names.used.Insert(key, name)) return name;
   GeneratedName(number, names.generated);
-  names.used.Insert(names.generated);
+  names.used.Insert(names.generated, names.generated);
   return names.generated;
 }
 
@@ -433,12 +455,78 @@ static bool ReadHandle(std::string_view text, uint64_t& handle, bool& counterFor
   return true;
 }
 
+// A point's records follow one another: name label, marker, height label,
+// each at most once. A marker or height label joins the group opened by the
+// name label just before it, when it is of the same point; one of a point
+// without a name label joins no group (it would land in the previous point's).
+// Every name label opens a group and takes its dictionary name.
+struct PointGroups {
+  GroupNames names;  // the first `groups` of them are the point groups'
+  GroupList list;
+  GroupMemberTable members;  // at group level 2
+  HandleSet recorded1;       // every handle of the file
+  uint32_t groups = 0;
+  bool level2 = false;
+  bool open = false;
+  std::string point;  // the point number of the open group
+  RecordKind lastKind = RecordKind::NameLabel;
+
+  explicit PointGroups(bool groupLevel2) : level2(groupLevel2) {}
+  // Room for a file of about `bytes` bytes: a member record takes at least 6
+  // bytes ("1,F," and CR LF), and a name with its length mostly less than its record.
+  void Reserve(uint64_t bytes) {
+    if (level2) members.Reserve(bytes / 6);
+    names.used.ReserveKeys(bytes);
+    list.Reserve(bytes / 4);  // the members of a point take a byte or two each
+  }
+  void Take(std::string_view line) {
+    GroupRecord r = ReadRecord(line);
+    uint64_t handle = 0;
+    bool counterForm = false;
+    const bool known = ReadHandle(r.handle, handle, counterForm);
+    const bool counted = known && counterForm;
+    if (known) recorded1.Insert(handle);
+    switch (r.kind) {
+      case RecordKind::NameLabel:
+        UniqueName(names, r.fourth);
+        ++groups;
+        if (counted) list.Open(handle);
+        else list.OpenText(r.handle);
+        open = true;
+        point = r.third;
+        lastKind = RecordKind::NameLabel;
+        if (level2 && known) members.Add(r.third, handle);
+        break;
+      case RecordKind::Marker:
+      case RecordKind::HeightLabel: {
+        std::string_view number = r.kind == RecordKind::Marker ? r.third : r.fourth;
+        if (open && number == point && r.kind > lastKind) {
+          if (counted) list.Add(handle);
+          else list.AddText(r.handle);
+          lastKind = r.kind;
+        } else {
+          open = false;
+        }
+        // Height labels stay out of the table: their key would be the
+        // height text, which matches a vertex's point number only by chance.
+        if (r.kind == RecordKind::Marker && level2 && known) members.Add(r.third, handle);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+};
+
+void PointGroupsDeleter::operator()(PointGroups* groups) const { delete groups; }
+
 GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions& opt,
-                         HandleCounter& handles)
+                         HandleCounter& handles, PointGroupFeed* feed)
     : gr1_(ChangeExtension(outputName, ".gr1")),
       gr2_(ChangeExtension(outputName, ".gr2")),
       opt_(opt),
       handles_(handles),
+      feed_(feed),
       g0_(handles.last) {}
 
 void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
@@ -447,13 +535,16 @@ void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
 }
 
 void GroupWriter::ReadGroups(LineWriter* dictionary) {
-  GroupNames names;
   groups_.Clear();
-  members_.Clear();
-  recorded1_.Clear();
-  ReadPointGroups(dictionary, names);
+  PointGroupsPtr points;
+  if (feed_) points = std::exchange(feed_, nullptr)->Take();
+  if (!points) points = ReadPointGroups();
+  if (dictionary) WritePointDictionary(*dictionary, *points);
+  groups_ = std::move(points->list);
+  members_ = std::move(points->members);
+  recorded1_ = std::move(points->recorded1);
   recorded1_.Finish();
-  if (opt_.DrawParcelLines) ReadParcelGroups(dictionary, names);
+  if (opt_.DrawParcelLines) ReadParcelGroups(dictionary, points->names);
   read_ = true;
   // Only the list is needed from here on.
   members_ = GroupMemberTable();
@@ -500,60 +591,128 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
   if (!first) out.EndLine();
 }
 
-// A point's records follow one another: name label, marker, height label,
-// each at most once. A marker or height label joins the group opened by the
-// name label just before it, when it is of the same point; one of a point
-// without a name label joins no group (it would land in the previous point's).
-void GroupWriter::ReadPointGroups(LineWriter* dictionary, GroupNames& names) {
+
+PointGroupsPtr GroupWriter::ReadPointGroups() {
+  PointGroupsPtr points(new PointGroups(opt_.GroupLevel2));
   std::string_view line;
   LineReader in;
   OpenRecords(in, gr1_);
-  // Room bounded by the file's size: a member record takes at least 6 bytes
-  // ("1,F," and CR LF), and a name with its length mostly less than its record.
-  if (opt_.GroupLevel2) members_.Reserve(in.Size() / 6);
-  names.used.ReserveKeys(in.Size());
-  groups_.Reserve(in.Size() / 4);  // the members of a point take a byte or two each
-  bool open = false;
-  std::string point;  // the point number of the open group
-  RecordKind lastKind = RecordKind::NameLabel;
-  while (in.Next(line)) {
-    GroupRecord r = ReadRecord(line);
-    uint64_t handle = 0;
-    bool counterForm = false;
-    const bool known = ReadHandle(r.handle, handle, counterForm);
-    const bool counted = known && counterForm;
-    if (known) recorded1_.Insert(handle);
-    switch (r.kind) {
-      case RecordKind::NameLabel:
-        if (dictionary) {
-          DxfPair(*dictionary, "  3", UniqueName(names, r.fourth));
-          DxfPair(*dictionary, "350", NextHandle(handles_));
-        }
-        if (counted) groups_.Open(handle);
-        else groups_.OpenText(r.handle);
-        open = true;
-        point = r.third;
-        lastKind = RecordKind::NameLabel;
-        if (opt_.GroupLevel2 && known) members_.Add(r.third, handle);
-        break;
-      case RecordKind::Marker:
-      case RecordKind::HeightLabel: {
-        std::string_view number = r.kind == RecordKind::Marker ? r.third : r.fourth;
-        if (open && number == point && r.kind > lastKind) {
-          if (counted) groups_.Add(handle);
-          else groups_.AddText(r.handle);
-          lastKind = r.kind;
-        } else {
-          open = false;
-        }
-        // Height labels stay out of the table: their key would be the
-        // height text, which matches a vertex's point number only by chance.
-        if (r.kind == RecordKind::Marker && opt_.GroupLevel2 && known) members_.Add(r.third, handle);
-        break;
+  points->Reserve(in.Size());
+  while (in.Next(line)) points->Take(line);
+  return points;
+}
+
+void GroupWriter::WritePointDictionary(LineWriter& out, const PointGroups& points) {
+  size_t offset = 0;
+  for (uint32_t i = 0; i < points.groups; ++i) {
+    DxfPair(out, "  3", points.names.used.NameAt(offset));
+    DxfPair(out, "350", NextHandle(handles_));
+  }
+}
+
+PointGroupFeed::PointGroupFeed(std::string gr1Path, const ConversionOptions& opt, uint64_t sizeHint)
+    : path_(std::move(gr1Path)), opt_(opt) {
+  groups_.reset(new PointGroups(opt.GroupLevel2));
+  groups_->Reserve(sizeHint);
+  try {
+    worker_ = std::thread(&PointGroupFeed::Work, this);
+  } catch (...) {
+    groups_.reset();  // no thread: the footer reads the file
+  }
+}
+
+PointGroupFeed::~PointGroupFeed() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  more_.notify_one();
+  worker_.join();
+}
+
+void PointGroupFeed::Written(uint64_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    written_ = bytes;
+  }
+  more_.notify_one();
+}
+
+void PointGroupFeed::Closed(uint64_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    written_ = bytes;
+    closed_ = true;
+  }
+  more_.notify_one();
+}
+
+PointGroupsPtr PointGroupFeed::Take() {
+  if (!worker_.joinable()) return nullptr;
+  worker_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  return std::move(groups_);
+}
+
+// Reads the file's bytes as they are written out and takes its lines; the
+// text of a line ends at LF, CR or Ctrl-Z, and Ctrl-Z ends the input (as
+// LineReader has it).
+void PointGroupFeed::Work() {
+  try {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(path_, "rb"), &std::fclose);
+    if (!in) ThrowCannotOpen(path_);
+    std::setvbuf(in.get(), nullptr, _IONBF, 0);
+    constexpr size_t kBlock = 1 << 20;
+    const std::unique_ptr<char[]> block(new char[kBlock]);
+    std::string carry;  // a line not yet ended
+    bool ended = false;  // a Ctrl-Z was read
+    // One line: `carry` and then `bytes`, without its LF (`lineEnd`: it had one).
+    auto takeLine = [&](std::string_view bytes, bool lineEnd) {
+      const std::string_view line = carry.empty() ? bytes : std::string_view(carry.append(bytes));
+      const size_t stop = line.find_first_of("\r\x1A");
+      if (stop == std::string_view::npos) {
+        if (lineEnd || !line.empty()) groups_->Take(line);
+      } else if (line[stop] == '\r') {
+        ended = line.find('\x1A', stop) != std::string_view::npos;
+        groups_->Take(line.substr(0, stop));
+      } else {
+        ended = true;
+        if (stop > 0) groups_->Take(line.substr(0, stop));
       }
-      default:
-        break;
+      carry.clear();
+    };
+    uint64_t read = 0;
+    for (;;) {
+      uint64_t written;
+      bool closed;
+      {
+        std::unique_lock lock(mutex_);
+        more_.wait(lock, [&] { return stopping_ || closed_ || written_ > read; });
+        if (stopping_) return;
+        written = written_;
+        closed = closed_;
+      }
+      while (read < written && !ended) {
+        const size_t n = std::fread(block.get(), 1, static_cast<size_t>(std::min<uint64_t>(written - read, kBlock)), in.get());
+        if (n == 0) ThrowCannotOpen(path_);
+        read += n;
+        std::string_view bytes(block.get(), n);
+        while (!bytes.empty() && !ended) {
+          const size_t lf = bytes.find('\n');
+          if (lf == std::string_view::npos) {
+            carry.append(bytes);
+            break;
+          }
+          takeLine(bytes.substr(0, lf), true);
+          bytes.remove_prefix(lf + 1);
+        }
+      }
+      if (ended || (closed && read >= written)) break;
     }
+    if (!ended && !carry.empty()) takeLine({}, false);
+  } catch (...) {
+    failure_ = std::current_exception();
   }
 }
 

@@ -1,9 +1,14 @@
 // Groups of entities: read back the group record files of a run and write the
 // group dictionary entries and the GROUP objects into the footer.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -131,6 +136,48 @@ class GroupList {
 
 struct GroupNames;  // the dictionary names given so far
 
+// The point groups of the first group record file as read so far: their
+// names, members and the reading's state.
+struct PointGroups;
+struct PointGroupsDeleter {
+  void operator()(PointGroups* groups) const;
+};
+using PointGroupsPtr = std::unique_ptr<PointGroups, PointGroupsDeleter>;
+
+// Reads the first group record file while the pass still writes it, on a
+// thread of its own, so that the footer finds its point groups read. The pass
+// tells how many of the file's bytes are written out (Written) and when it is
+// complete (Closed). The file's lines are read as LineReader reads them.
+class PointGroupFeed {
+ public:
+  // `sizeHint`: about as many bytes as the file may reach (the SIMA file's
+  // size), for room taken ahead.
+  PointGroupFeed(std::string gr1Path, const ConversionOptions& opt, uint64_t sizeHint);
+  ~PointGroupFeed();  // stops the reading
+  PointGroupFeed(const PointGroupFeed&) = delete;
+  PointGroupFeed& operator=(const PointGroupFeed&) = delete;
+  // The file's first `bytes` bytes are written out.
+  void Written(uint64_t bytes);
+  // The file is complete: `bytes` bytes.
+  void Closed(uint64_t bytes);
+  // Waits until the whole file is read, and gives its point groups; rethrows
+  // what stopped the reading. Null when no thread could be started: the file
+  // is then read where the groups are needed.
+  PointGroupsPtr Take();
+
+ private:
+  void Work();
+  std::string path_;
+  const ConversionOptions& opt_;
+  PointGroupsPtr groups_;
+  std::mutex mutex_;
+  std::condition_variable more_;
+  uint64_t written_ = 0;  // under the lock
+  bool closed_ = false, stopping_ = false;
+  std::exception_ptr failure_;
+  std::thread worker_;
+};
+
 // Writes the groups of one footer. Point groups (one per name label, with the
 // point's marker and height label) come first, in the order of the first
 // group record file; then, with parcel lines drawn, parcel groups (one per
@@ -140,7 +187,9 @@ struct GroupNames;  // the dictionary names given so far
 // that reading kept (GroupList).
 class GroupWriter {
  public:
-  GroupWriter(const std::string& outputName, const ConversionOptions& opt, HandleCounter& handles);
+  // `feed`, when given, reads the first file (it is taken once).
+  GroupWriter(const std::string& outputName, const ConversionOptions& opt, HandleCounter& handles,
+              PointGroupFeed* feed = nullptr);
   // The handle that the GROUP objects name as their owner: the group
   // dictionary's. Empty until set.
   void SetOwner(std::string_view dictionaryHandle) { owner_ = dictionaryHandle; }
@@ -155,12 +204,15 @@ class GroupWriter {
   // Reads both record files into `groups_`, writing the dictionary entries
   // into `dictionary` when given.
   void ReadGroups(LineWriter* dictionary);
-  void ReadPointGroups(LineWriter* dictionary, GroupNames& names);
+  PointGroupsPtr ReadPointGroups();
+  // One "  3" name / "350" handle pair per point group.
+  void WritePointDictionary(LineWriter& out, const PointGroups& points);
   void ReadParcelGroups(LineWriter* dictionary, GroupNames& names);
 
   std::string gr1_, gr2_;
   const ConversionOptions& opt_;
   HandleCounter& handles_;
+  PointGroupFeed* feed_;
   uint64_t g0_;        // the counter before the first group handle
   std::string owner_;  // the group dictionary's handle
   GroupList groups_;

@@ -7,6 +7,7 @@
 #include "area/nMen.h"
 #include "dxf/Anchor.h"
 #include "dxf/Assembly.h"
+#include "dxf/Groups.h"
 #include "dxf/Labels.h"
 #include "dxf/PointMarker.h"
 #include "dxf/Polyline.h"
@@ -130,6 +131,8 @@ class Pass {
   PassHost& host_;
   PolylineForm form_;
   LineWriter body_, groups1_, groups2_;
+  std::unique_ptr<PointGroupFeed> feed_;  // with groups on
+  uint64_t fed_ = 0;  // the bytes of the first record file the feed was told of
   bool bodyCreated_ = false;
   HeldPolyline polyline_;
   // Every entity goes into the body. A polyline is held until it closes, so
@@ -154,6 +157,9 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
   bodyCreated_ = true;
   groups1_.Create(ChangeExtension(out_, ".gr1"));
   groups2_.Create(ChangeExtension(out_, ".gr2"));
+  // The point groups are read from the first record file as it is written.
+  if (opt_.GroupLevel1) feed_ = std::make_unique<PointGroupFeed>(groups1_.Path(), opt_, in.Size());
+  fed_ = 0;
   areaTable_.Create(ChangeExtension(out_, std::string(lit::kAreaTableSuffix)));
   DxfPair(body_, "  0", "SECTION");
   DxfPair(body_, "  2", "ENTITIES");
@@ -190,6 +196,7 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
       } else {
         Report(lists_, Diagnostic::Unsupported, lineNo_, Str(lit::kUnsupported, code), rest, "");
       }
+      if (feed_ && groups1_.Flushed() != fed_) feed_->Written(fed_ = groups1_.Flushed());
     }
     areaTable_.HandOverRest();
   } catch (...) {
@@ -445,7 +452,7 @@ void Pass::AssembleWithGroups(LineWriter& dxf, bool& assembling) {
   std::exception_ptr footerFailure;
   auto footer = [&]() noexcept {
     try {
-      WriteFooterAndGroups(body_, out_, opt_, target_.handles);
+      WriteFooterAndGroups(body_, out_, opt_, target_.handles, feed_.get());
       body_.Close();
     } catch (...) {
       footerFailure = std::current_exception();
@@ -500,6 +507,7 @@ void Pass::Finish(const std::string& simaName) {
   try {
     EndOpenPolyline();
     groups1_.Close();
+    if (feed_) feed_->Closed(groups1_.Flushed());
     groups2_.Close();
     DxfPair(body_, " 0", "ENDSEC");
     // The drawing is assembled under a working name of its own and renamed

@@ -54,6 +54,8 @@ class LineWriter {
   void AppendFile(const std::string& cp932Path, uint64_t from = 0, uint64_t count = UINT64_MAX);
   // The bytes written so far, buffered ones included.
   uint64_t Written() const { return written_ + buf_.size(); }
+  // The bytes written out of the buffer so far: in the file for any reader.
+  uint64_t Flushed() const { return written_; }
   // Writes out what is buffered.
   void Flush() { Spill(); }
   // Writes out what is buffered and closes. Stops the run on failure.

@@ -72,13 +72,38 @@ struct FooterRun {
   kv::HandleCounter handles;
   std::string dir = kvtest::MakeTempDir("groups");
   Lines Run(const Lines& gr1, const Lines& gr2, const Lines& footer = kFooter) {
+    return RunBytes(Joined(gr1), gr2, footer);
+  }
+  // The same with the first file's bytes as they are.
+  Lines RunBytes(const std::string& gr1, const Lines& gr2, const Lines& footer = kFooter) {
+    kvtest::WriteBytes(dir + "out.gr1", gr1);
+    return Footer(gr2, footer, nullptr);
+  }
+  // The same with the first file read by a feed while it is written, in
+  // pieces of `piece` bytes.
+  Lines RunFed(const std::string& gr1, const Lines& gr2, size_t piece) {
+    kvtest::WriteBytes(dir + "out.gr1", "");
+    kv::PointGroupFeed feed(dir + "out.gr1", opt, gr1.size());
+    kv::LineWriter file;
+    file.Create(dir + "out.gr1", true);
+    for (size_t at = 0; at < gr1.size(); at += piece) {
+      file.Raw(gr1.substr(at, piece));
+      file.Flush();
+      feed.Written(file.Flushed());
+    }
+    file.Close();
+    feed.Closed(file.Flushed());
+    return Footer(gr2, kFooter, &feed);
+  }
+
+ private:
+  Lines Footer(const Lines& gr2, const Lines& footer, kv::PointGroupFeed* feed) {
     kvtest::WriteBytes(dir + "SFOOT.FOT", Joined(footer));
-    kvtest::WriteBytes(dir + "out.gr1", Joined(gr1));
     kvtest::WriteBytes(dir + "out.gr2", Joined(gr2));
     opt.TemplateFolder = dir;
     kv::LineWriter body;
     body.Create(dir + "body");
-    kv::WriteFooterAndGroups(body, dir + "out.dxf", opt, handles);
+    kv::WriteFooterAndGroups(body, dir + "out.dxf", opt, handles, feed);
     body.Close();
     std::string text;
     kvtest::ReadBytes(dir + "body", text);
@@ -395,6 +420,41 @@ TEST(Groups, FooterWithoutMarkersIsCopiedAndStillSkipsHandles) {
   Lines plain = {"  0", "SECTION", "  2", "OBJECTS", "  0", "ENDSEC"};
   EXPECT_EQ(r.Run({"0,111E,1,P1"}, {}, plain), plain);
   EXPECT_EQ(r.handles.last, 0x1505u);
+}
+
+// The first record file read while it is written, in pieces of any size
+// (its lines cut anywhere), gives the footer what reading the whole file
+// gives: its names in any letter case, members at level 2, a line whose text
+// a lone CR ends, and a Ctrl-Z that ends the file.
+TEST(PointGroupFeed, GivesWhatTheWholeFileGives) {
+  const std::string gr1 = Joined({"0,111E,1,P1", "1,111F,1", "2,1120,1.0,1", "0,1121,2,p2", "1,1122,2",
+                                  "0,1123,3,\x83\x61", "1,1124,3"}) +
+                          "0,1125,4,Q\rjunk\r\n1,1126,4\r\n0,1127,5,Z\x1A" "0,1128,6,after\r\n";
+  const Lines gr2 = {"4,1130,K1", "5,1131,1", "5,1132,2", "5,1133,4", "6,1134", "7,1135,K1"};
+  for (bool level2 : {false, true}) {
+    FooterRun whole;
+    whole.opt.GroupLevel2 = level2;
+    const Lines want = whole.RunBytes(gr1, gr2);
+    ASSERT_NE(std::find(want.begin(), want.end(), "p2"), want.end());
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{64}, gr1.size()}) {
+      SCOPED_TRACE("level 2: " + std::to_string(level2) + ", pieces of " + std::to_string(piece));
+      FooterRun fed;
+      fed.opt.GroupLevel2 = level2;
+      EXPECT_EQ(fed.RunFed(gr1, gr2, piece), want);
+      EXPECT_EQ(fed.handles.last, whole.handles.last);
+    }
+  }
+  // Without its last line end, and empty.
+  for (const std::string& bytes : {std::string("0,111E,1,P1\r\n1,111F,1"), std::string()}) {
+    FooterRun whole, fed;
+    EXPECT_EQ(fed.RunFed(bytes, {}, 5), whole.RunBytes(bytes, {}));
+  }
+}
+
+// A record the feed cannot read stops the run where the footer needs it.
+TEST(PointGroupFeed, ARecordWhoseKindIsNoIntegerStopsTheFooter) {
+  FooterRun r;
+  EXPECT_THROW(r.RunFed("0,111E,1,P1\r\nX,111F,1\r\n", {}, 4), kv::RunStopped);
 }
 
 TEST(Groups, StopsOnARecordWhoseKindIsNoInteger) {
