@@ -670,8 +670,9 @@ void PointGroupFeed::Work() {
     // One line: `carry` and then `bytes`, without its LF (`lineEnd`: it had one).
     auto takeLine = [&](std::string_view bytes, bool lineEnd) {
       const std::string_view line = carry.empty() ? bytes : std::string_view(carry.append(bytes));
-      const size_t stop = line.find_first_of("\r\x1A");
-      if (stop == std::string_view::npos) {
+      size_t stop = 0;
+      while (stop < line.size() && line[stop] != '\r' && line[stop] != '\x1A') ++stop;
+      if (stop == line.size()) {
         if (lineEnd || !line.empty()) groups_->Take(line);
       } else if (line[stop] == '\r') {
         ended = line.find('\x1A', stop) != std::string_view::npos;
