@@ -6,6 +6,8 @@
 #include <new>
 #include <type_traits>
 
+#include "text/Memory.h"
+
 namespace kv {
 
 void SurveyPoint::SetName(std::string_view s) {
@@ -25,12 +27,20 @@ void PointTable::FreePage::operator()(Page* p) const { std::free(p); }
 
 SurveyPoint& PointTable::At(int32_t number) {
   size_t page = static_cast<size_t>(number) >> kPageBits;
-  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (page >= pages_.size()) {
+    pages_.resize(page + 1);
+    uses_.resize(page + 1);
+  }
   if (!pages_[page]) {
     void* block = std::calloc(1, sizeof(Page));
     if (!block) throw std::bad_alloc();
     pages_[page].reset(static_cast<Page*>(block));
+    // Numbers mostly run on: after a page much used, the next one is taken
+    // whole at once rather than a fault at a time. Its memory is at most a
+    // page for every kBusyPage uses (lines read), never more than the input's.
+    if (page > 0 && uses_[page - 1] >= kBusyPage) TakePagesAhead(block, sizeof(Page));
   }
+  if (uses_[page] < kBusyPage) ++uses_[page];
   return (*pages_[page])[static_cast<size_t>(number) & (kPageSize - 1)];
 }
 

@@ -57,6 +57,10 @@ class PointTable {
     void operator()(Page* p) const;
   };
   std::vector<std::unique_ptr<Page, FreePage>> pages_;
+  // Calls of At() for each page, counted up to kBusyPage: a page used that
+  // often has its next page taken whole when it comes.
+  static constexpr uint16_t kBusyPage = kPageSize * 3 / 4;
+  std::vector<uint16_t> uses_;
 };
 
 // The one table of the program. It outlives every run by design: a run clears
