@@ -32,13 +32,23 @@ SurveyPoint& PointTable::At(int32_t number) {
     uses_.resize(page + 1);
   }
   if (!pages_[page]) {
-    void* block = std::calloc(1, sizeof(Page));
+    // Numbers mostly run on: after a page much used, the next one is taken
+    // whole at once rather than a fault at a time, then cleared (memory used
+    // before comes uncleared). That memory is at most a page for every
+    // kBusyPage uses (lines read). Any other page comes cleared from calloc,
+    // which leaves the system's fresh zero pages untouched.
+    void* block;
+    if (page > 0 && uses_[page - 1] >= kBusyPage) {
+      block = std::malloc(sizeof(Page));
+      if (block) {
+        TakePagesAhead(block, sizeof(Page));
+        std::memset(block, 0, sizeof(Page));
+      }
+    } else {
+      block = std::calloc(1, sizeof(Page));
+    }
     if (!block) throw std::bad_alloc();
     pages_[page].reset(static_cast<Page*>(block));
-    // Numbers mostly run on: after a page much used, the next one is taken
-    // whole at once rather than a fault at a time. Its memory is at most a
-    // page for every kBusyPage uses (lines read), never more than the input's.
-    if (page > 0 && uses_[page - 1] >= kBusyPage) TakePagesAhead(block, sizeof(Page));
   }
   if (uses_[page] < kBusyPage) ++uses_[page];
   return (*pages_[page])[static_cast<size_t>(number) & (kPageSize - 1)];

@@ -51,8 +51,7 @@ class PointTable {
   static constexpr int32_t kPageBits = 10;
   static constexpr int32_t kPageSize = 1 << kPageBits;
   using Page = std::array<SurveyPoint, kPageSize>;
-  // Pages come zeroed from calloc (an all-zero entry is an undefined point),
-  // so the system's fresh zero pages are not cleared a second time.
+  // Pages come zeroed (an all-zero entry is an undefined point).
   struct FreePage {
     void operator()(Page* p) const;
   };
