@@ -151,8 +151,6 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     AreaArcRow row;
     const AreaPoint& a = input.arcEnds[2 * k];
     const AreaPoint& b = input.arcEnds[2 * k + 1];
-    row.startName = ArcPointName(a, arc.from);
-    row.endName = ArcPointName(b, arc.to);
     const TablePoint ta = ToTable(a, options), tb = ToTable(b, options);
     const long double xa = RoundCoordinate(coordRounding, ta.decimalsX, ta.x, nullptr);
     const long double ya = RoundCoordinate(coordRounding, ta.decimalsY, ta.y, nullptr);
@@ -166,16 +164,19 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     const long double ratio = std::min(row.chord / (2 * std::fabs(r)), 1.0L);
     const long double half = std::asin(ratio);
     const long double ia = 2 * half;
+    const long double g = r * r * (ia - std::sin(ia)) / 2;
+    row.segment = r >= 0 ? g : -g;
+    segments += row.segment;
+    if (!full) continue;
+    row.startName = ArcPointName(a, arc.from);
+    row.endName = ArcPointName(b, arc.to);
     WholeSecondDegrees(ia, &row.centralAngle);
     WholeSecondDegrees(half, &row.halfAngle);
     row.tangent = std::tan(half) * r;
     row.secant = (1 / std::cos(half) - 1) * r;
     row.curve = r * ia;
     row.height = std::cos(half) * r;
-    const long double g = r * r * (ia - std::sin(ia)) / 2;
-    row.segment = r >= 0 ? g : -g;
     row.segmentText = FormatCalculated(calc, row.segment);
-    segments += row.segment;
     section.arcs.push_back(std::move(row));
   }
   section.subtotal = FormatCalculated(calc, segments);

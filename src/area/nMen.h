@@ -192,9 +192,9 @@ struct AreaSection {
 };
 
 // Rounds the ring's coordinates and computes every row, sum, area and arc
-// (Full), or only what the machine areas need, without the rows and without
-// the texts s1, s2 and a2 (AreaOnly): the same areas, for the drawing's area
-// text.
+// (Full), or only what the machine areas need, without the rows, the arcs'
+// rows and the texts s1, s2 and a2 (AreaOnly): the same areas, for the
+// drawing's area text.
 enum class AreaDetail { Full, AreaOnly };
 AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
                               const ConversionOptions& options, AreaDetail detail);
