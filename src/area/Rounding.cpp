@@ -48,13 +48,16 @@ uint64_t WholeMagnitude(long double t) {
 // whole t with |t| < kDirectLimit: written backwards from the end of `buf`;
 // returns the view of them.
 std::string_view DirectDigits(long double t, int k, char (&buf)[32]) {
-  uint64_t magnitude = WholeMagnitude(t);
   char* const end = buf + sizeof buf;
-  char* first = end;
-  for (int placed = 0; magnitude != 0 || placed <= k; ++placed) {
-    if (placed == k && k > 0) *--first = '.';
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
+  // At least k + 1 digits, then the whole part moved one place to the left
+  // for the point.
+  char* first = WriteDigitsBackward(end, WholeMagnitude(t));
+  while (end - first <= k) *--first = '0';
+  if (k > 0) {
+    const auto whole = static_cast<size_t>(end - first - k);
+    std::memmove(first - 1, first, whole);
+    --first;
+    first[whole] = '.';
   }
   if (t < 0) *--first = '-';
   return {first, static_cast<size_t>(end - first)};

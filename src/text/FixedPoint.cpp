@@ -149,8 +149,9 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes n in decimal ending just before `end`; returns the first byte.
-char* WriteDigitsBackward(char* end, u64 n) {
+}  // namespace
+
+char* WriteDigitsBackward(char* end, uint64_t n) {
   while (n >= 100) {
     const unsigned r = static_cast<unsigned>(n % 100);
     n /= 100;
@@ -165,6 +166,8 @@ char* WriteDigitsBackward(char* end, u64 n) {
   }
   return end;
 }
+
+namespace {
 
 // The fixed-point text (without padding) into buf; its length, or -1 when the
 // value lies outside the fast range and the reference must write it.

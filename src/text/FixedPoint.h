@@ -3,6 +3,7 @@
 // zero, never an exponent, right-aligned in `width` (never cut), no "-0".
 #pragma once
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace kv {
@@ -17,6 +18,10 @@ std::string FormatFixed(long double value, int width, int decimals);
 // The reference implementation through "%.17Le"; the fast writer must give
 // the same bytes for every value. Exposed for tests and benchmarks.
 std::string FormatFixedReference(long double value, int width, int decimals);
+
+// The decimal digits of n, written backwards so that they end just before
+// `end`; returns their first byte ("0" for 0). At most 20 bytes.
+char* WriteDigitsBackward(char* end, uint64_t n);
 
 // std::trunc(x) for every x, the sign of a zero included: the nearest whole
 // number, moved one step toward zero where it lies beyond x. Without the two
