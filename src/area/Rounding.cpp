@@ -23,45 +23,11 @@ int ClampDecimals(int k) { return std::clamp(k, 0, 8); }
 std::string Fixed(long double value, int k) { return FormatFixed(value, 11 + k, k); }
 
 // The rounding steps below give a whole number t of 10^-k and write t / 10^k
-// with Fixed. For |t| < 10^17 that text is t's own digits with the point k
-// places from the right: t / 10^k lies within 2^-64 of its size from the
-// exact quotient, whose at most 17 digits are kept whole by the rounding to
-// 18 significant digits and then to k decimals. Such t are written directly;
+// with Fixed: for |t| < kWholeUnitsLimit, t's own digits (WholeUnitsDigits);
 // any other (huge, or not finite) goes through Fixed.
-constexpr long double kDirectLimit = 1e17L;
+constexpr long double kDirectLimit = kWholeUnitsLimit;
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "WholeMagnitude reads the x87 80-bit extended format");
-
-// |t| as an integer, for a whole t below 2^63 in magnitude. |t| + 2^63 is
-// exact in a 64-bit significand whose exponent makes one unit its last bit,
-// so the significand is that sum: read without a conversion instruction,
-// which would change the x87 rounding mode twice.
-uint64_t WholeMagnitude(long double t) {
-  const long double biased = std::fabs(t) + 0x1p63L;
-  uint64_t significand;
-  std::memcpy(&significand, &biased, sizeof significand);
-  return significand - (uint64_t{1} << 63);
-}
-
-// The digits of t / 10^k as Fixed writes them, without its padding, for a
-// whole t with |t| < kDirectLimit: written backwards from the end of `buf`;
-// returns the view of them.
-std::string_view DirectDigits(long double t, int k, char (&buf)[32]) {
-  char* const end = buf + sizeof buf;
-  // At least k + 1 digits, then the whole part moved one place to the left
-  // for the point.
-  char* first = WriteDigitsBackward(end, WholeMagnitude(t));
-  while (end - first <= k) *--first = '0';
-  if (k > 0) {
-    const auto whole = static_cast<size_t>(end - first - k);
-    std::memmove(first - 1, first, whole);
-    --first;
-    first[whole] = '.';
-  }
-  if (t < 0) *--first = '-';
-  return {first, static_cast<size_t>(end - first)};
-}
+std::string_view DirectDigits(long double t, int k, char (&buf)[32]) { return WholeUnitsDigits(t, k, buf); }
 
 // t written as Fixed(t / 10^k, k) writes it, |t| < kDirectLimit, t whole.
 std::string DirectFixed(long double t, int k) {

@@ -201,6 +201,10 @@ std::string FormatWithDecimals(int decimals, long double value) {
   // rint rounds as nearbyint does (ties to even in the default mode) without
   // saving and restoring the floating-point state on every call.
   const long double whole = std::rint(value * kScale[d]);
+  if (std::fabs(whole) < kWholeUnitsLimit) {
+    char buf[32];
+    return std::string(WholeUnitsDigits(whole, d, buf));
+  }
   std::string text;
   AppendFixed(text, whole / kScale[d], 12, d);
   return TrimBlanks(text);

@@ -167,6 +167,36 @@ char* WriteDigitsBackward(char* end, uint64_t n) {
   return end;
 }
 
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "WholeMagnitude reads the x87 80-bit extended format");
+
+// |t| as an integer, for a whole t below 2^63 in magnitude. |t| + 2^63 is
+// exact in a 64-bit significand whose exponent makes one unit its last bit,
+// so the significand is that sum: read without a conversion instruction,
+// which would change the x87 rounding mode twice.
+static uint64_t WholeMagnitude(long double t) {
+  const long double biased = std::fabs(t) + 0x1p63L;
+  uint64_t significand;
+  std::memcpy(&significand, &biased, sizeof significand);
+  return significand - (uint64_t{1} << 63);
+}
+
+std::string_view WholeUnitsDigits(long double t, int k, char (&buf)[32]) {
+  char* const end = buf + sizeof buf;
+  // At least k + 1 digits, then the whole part moved one place to the left
+  // for the point.
+  char* first = WriteDigitsBackward(end, WholeMagnitude(t));
+  while (end - first <= k) *--first = '0';
+  if (k > 0) {
+    const auto whole = static_cast<size_t>(end - first - k);
+    std::memmove(first - 1, first, whole);
+    --first;
+    first[whole] = '.';
+  }
+  if (t < 0) *--first = '-';
+  return {first, static_cast<size_t>(end - first)};
+}
+
 namespace {
 
 // The fixed-point text (without padding) into buf; its length, or -1 when the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -22,6 +23,15 @@ std::string FormatFixedReference(long double value, int width, int decimals);
 // The decimal digits of n, written backwards so that they end just before
 // `end`; returns their first byte ("0" for 0). At most 20 bytes.
 char* WriteDigitsBackward(char* end, uint64_t n);
+
+// A whole number t of 10^-k (0 <= k <= 18) as the writer writes t / 10^k
+// with k decimals, without its padding, for |t| < kWholeUnitsLimit: t's own
+// digits with the point k places from the right. (t / 10^k lies within 2^-64
+// of its size from the exact quotient, whose at most 17 digits are kept whole
+// by the rounding to 18 significant digits and then to k decimals.) A view
+// of `buf`.
+inline constexpr long double kWholeUnitsLimit = 1e17L;
+std::string_view WholeUnitsDigits(long double t, int k, char (&buf)[32]);
 
 // std::trunc(x) for every x, the sign of a zero included: the nearest whole
 // number, moved one step toward zero where it lies beyond x. Without the two

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text/Errors.h"
 #include "text/Fields.h"
+#include "text/FixedPoint.h"
 #include "text/Literals.h"
 
 namespace {
@@ -117,6 +119,34 @@ TEST(Fields, FormatWithDecimalsRoundsTiesToEvenThenWrites) {
       {-1, 2.5L, "2"},                  // counts below 0 are clamped
   };
   for (const Case& c : cases) EXPECT_EQ(kv::FormatWithDecimals(c.decimals, c.value), c.expected) << c.expected;
+}
+
+// FormatWithDecimals writes a whole number of units below 10^17 from its own
+// digits; it gives what the fixed-point writer gives for units / 10^d, for
+// every count of decimals: random coordinates of every size, ties, values
+// next to 10^17 units, tiny ones and negative zeros.
+TEST(Fields, FormatWithDecimalsFromItsDigitsAsTheWriterWrites) {
+  static constexpr long double kScale[19] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                             1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                             1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+  auto reference = [](int d, long double value) {
+    std::string text;
+    kv::AppendFixed(text, std::rint(value * kScale[d]) / kScale[d], 12, d);
+    return kv::TrimBlanks(text);
+  };
+  std::mt19937_64 random(20261217);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int d = 0; d <= 18; ++d) {
+    std::vector<long double> values = {0.0L, -0.0L, 0.5L / kScale[d], -0.5L / kScale[d], 1.5L / kScale[d],
+                                       (1e17L - 1) / kScale[d], -(1e17L - 1) / kScale[d], (1e17L - 0.5L) / kScale[d],
+                                       1e17L / kScale[d], 1e-30L, -1e-30L};
+    for (int i = 0; i < 60000; ++i) {
+      const long double magnitude = std::pow(10.0L, static_cast<long double>(i % 40) - 20);
+      values.push_back(static_cast<long double>(unit(random)) * magnitude);
+    }
+    for (long double v : values)
+      ASSERT_EQ(kv::FormatWithDecimals(d, v), reference(d, v)) << d << " decimals, " << static_cast<double>(v);
+  }
 }
 
 // Runs `parse` and returns the message it stops the run with ("" when none).
