@@ -1,8 +1,6 @@
-// Fresh memory on Linux: madvise(MADV_POPULATE_WRITE), since Linux 5.14.
+// Fresh memory on Linux: anonymous mappings, whose pages are zero;
+// madvise(MADV_POPULATE_WRITE), since Linux 5.14, gives them at once.
 #include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
 
 #include "text/Memory.h"
 
@@ -12,13 +10,16 @@
 
 namespace kv {
 
-void TakePagesAhead(void* start, size_t bytes) noexcept {
-  static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  if (page == 0 || page == static_cast<uintptr_t>(-1)) return;
-  const auto from = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
-  const auto to = (reinterpret_cast<uintptr_t>(start) + bytes) / page * page;
+void* TakeZeroedPages(size_t bytes, bool now) noexcept {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
   // An older kernel refuses (EINVAL): the pages then come on first touch.
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  if (now) madvise(p, bytes, MADV_POPULATE_WRITE);
+  return p;
+}
+
+void ReturnPages(void* start, size_t bytes) noexcept {
+  if (start) munmap(start, bytes);
 }
 
 }  // namespace kv

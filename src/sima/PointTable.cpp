@@ -23,7 +23,7 @@ void SurveyPoint::SetZText(std::string_view s) {
 static_assert(std::is_trivially_copyable_v<SurveyPoint> && std::is_trivially_destructible_v<SurveyPoint>,
               "pages are zeroed memory and freed without destructors");
 
-void PointTable::FreePage::operator()(Page* p) const { std::free(p); }
+void PointTable::FreePage::operator()(Page* p) const { ReturnPages(p, sizeof(Page)); }
 
 SurveyPoint& PointTable::At(int32_t number) {
   size_t page = static_cast<size_t>(number) >> kPageBits;
@@ -33,20 +33,9 @@ SurveyPoint& PointTable::At(int32_t number) {
   }
   if (!pages_[page]) {
     // Numbers mostly run on: after a page much used, the next one is taken
-    // whole at once rather than a fault at a time, then cleared (memory used
-    // before comes uncleared). That memory is at most a page for every
-    // kBusyPage uses (lines read). Any other page comes cleared from calloc,
-    // which leaves the system's fresh zero pages untouched.
-    void* block;
-    if (page > 0 && uses_[page - 1] >= kBusyPage) {
-      block = std::malloc(sizeof(Page));
-      if (block) {
-        TakePagesAhead(block, sizeof(Page));
-        std::memset(block, 0, sizeof(Page));
-      }
-    } else {
-      block = std::calloc(1, sizeof(Page));
-    }
+    // whole at once rather than a fault at a time. That memory is at most a
+    // page for every kBusyPage uses (lines read).
+    void* block = TakeZeroedPages(sizeof(Page), page > 0 && uses_[page - 1] >= kBusyPage);
     if (!block) throw std::bad_alloc();
     pages_[page].reset(static_cast<Page*>(block));
   }
