@@ -611,7 +611,7 @@ void GroupWriter::WritePointDictionary(LineWriter& out, const PointGroups& point
 }
 
 PointGroupFeed::PointGroupFeed(std::string gr1Path, const ConversionOptions& opt, uint64_t sizeHint)
-    : path_(std::move(gr1Path)), opt_(opt) {
+    : path_(std::move(gr1Path)) {
   groups_.reset(new PointGroups(opt.GroupLevel2));
   groups_->Reserve(sizeHint);
   try {

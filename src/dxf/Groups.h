@@ -168,7 +168,6 @@ class PointGroupFeed {
  private:
   void Work();
   std::string path_;
-  const ConversionOptions& opt_;
   PointGroupsPtr groups_;
   std::mutex mutex_;
   std::condition_variable more_;
