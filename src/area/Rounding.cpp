@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <limits>
 #include <numbers>
-#include <utility>
 
 #include "text/Fields.h"
 #include "text/FixedPoint.h"
@@ -25,14 +22,11 @@ std::string Fixed(long double value, int k) { return FormatFixed(value, 11 + k, 
 // The rounding steps below give a whole number t of 10^-k and write t / 10^k
 // with Fixed: for |t| < kWholeUnitsLimit, t's own digits (WholeUnitsDigits);
 // any other (huge, or not finite) goes through Fixed.
-constexpr long double kDirectLimit = kWholeUnitsLimit;
 
-std::string_view DirectDigits(long double t, int k, char (&buf)[32]) { return WholeUnitsDigits(t, k, buf); }
-
-// t written as Fixed(t / 10^k, k) writes it, |t| < kDirectLimit, t whole.
+// t written as Fixed(t / 10^k, k) writes it, |t| < kWholeUnitsLimit, t whole.
 std::string DirectFixed(long double t, int k) {
   char buf[32];
-  const std::string_view digits = DirectDigits(t, k, buf);
+  const std::string_view digits = WholeUnitsDigits(t, k, buf);
   const size_t width = static_cast<size_t>(11 + k);
   std::string text;
   text.reserve(std::max(width, digits.size()));
@@ -43,10 +37,10 @@ std::string DirectFixed(long double t, int k) {
 
 // Fixed(t / 10^k, k) for a whole t.
 std::string WholeUnits(long double t, int k) {
-  return std::fabs(t) < kDirectLimit ? DirectFixed(t, k) : Fixed(t / kPow10[k], k);
+  return std::fabs(t) < kWholeUnitsLimit ? DirectFixed(t, k) : Fixed(t / kPow10[k], k);
 }
 
-// The value the direct text of t reads as (TextValue), |t| < kDirectLimit:
+// The value the direct text of t reads as (TextValue), |t| < kWholeUnitsLimit:
 // the text has at most 17 digits, so reading it divides its whole number by
 // 10^k, once, correctly rounded; a zero reads as +0. (t is whole and below
 // 2^63: it is that number as it stands.)
@@ -55,12 +49,12 @@ long double DirectValue(long double t, int k) { return t == 0 ? 0.0L : t / kPow1
 // The same text trimmed, into `text` (its room reused); returns the value
 // that text reads as (TextValue).
 long double TrimmedWholeUnits(long double t, int k, std::string& text) {
-  if (!(std::fabs(t) < kDirectLimit)) {
+  if (!(std::fabs(t) < kWholeUnitsLimit)) {
     text = Trim(Fixed(t / kPow10[k], k));
     return TextValue(text);
   }
   char buf[32];
-  text.assign(DirectDigits(t, k, buf));
+  text.assign(WholeUnitsDigits(t, k, buf));
   return DirectValue(t, k);
 }
 
@@ -108,7 +102,7 @@ std::string FormatCoordinate(int coordRounding, int decimals, long double value)
 long double RoundCoordinate(int coordRounding, int decimals, long double value, std::string* text) {
   const int k = CoordinateDecimals(coordRounding, decimals);
   const long double t = CoordinateUnits(k, value);
-  if (!text && std::fabs(t) < kDirectLimit) return DirectValue(t, k);  // no text to write
+  if (!text && std::fabs(t) < kWholeUnitsLimit) return DirectValue(t, k);  // no text to write
   std::string unused;
   return TrimmedWholeUnits(t, k, text ? *text : unused);
 }

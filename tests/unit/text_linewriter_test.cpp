@@ -1,7 +1,8 @@
-// The line writer: a whole file appended between buffered lines (the copy of
-// the drawing's body into the drawing) keeps every byte in its place.
+// The line writer: a file, or a part of it, appended between buffered lines
+// (the copy of the drawing's body into the drawing) keeps every byte in its place.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -40,6 +41,36 @@ TEST(LineWriter, AppendFileLandsBetweenTheLinesAroundIt) {
   memory.Line("head");
   memory.AppendFile(dir + "body.tmp");
   EXPECT_TRUE(memory.Buffer() == "head\r\n" + Body(size_t{5} << 20));
+}
+
+// A part of a file: from a byte on, a number of bytes at most (the entities
+// of the body, then its footer), into a file and into memory; the bytes
+// written count what was appended.
+TEST(LineWriter, AppendFileTakesTheRangeAskedFor) {
+  const std::string dir = kvtest::MakeTempDir("linewriter");
+  const std::string body = Body((size_t{5} << 20) + 3);
+  kvtest::WriteBytes(dir + "body.tmp", body);
+  struct Range {
+    uint64_t from, count;
+  };
+  const uint64_t size = body.size();
+  for (const Range& r : {Range{0, 0}, Range{0, 7}, Range{5, size - 9}, Range{(4u << 20) + 1, UINT64_MAX},
+                         Range{size - 2, 10}, Range{size, UINT64_MAX}}) {
+    const std::string part = body.substr(r.from, r.count);
+    kv::LineWriter out;
+    out.Create(dir + "out.dxf");
+    out.Line("head");
+    out.AppendFile(dir + "body.tmp", r.from, r.count);
+    EXPECT_EQ(out.Written(), 6 + part.size()) << r.from;
+    out.Line("tail");
+    out.Close();
+    std::string written;
+    ASSERT_TRUE(kvtest::ReadBytes(dir + "out.dxf", written));
+    EXPECT_TRUE(written == "head\r\n" + part + "tail\r\n") << r.from << " " << r.count;
+    kv::LineWriter memory{kv::LineWriter::InMemory{}};
+    memory.AppendFile(dir + "body.tmp", r.from, r.count);
+    EXPECT_TRUE(memory.Buffer() == part) << r.from << " " << r.count;
+  }
 }
 
 TEST(LineWriter, AppendFileThatCannotBeReadStopsTheRun) {
