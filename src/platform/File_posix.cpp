@@ -48,9 +48,21 @@ bool RemoveFile(const std::string& cp932Path) {
   return NativePath(cp932Path, p) && std::remove(p.c_str()) == 0;
 }
 
+// A file in place of another is swapped in and the old one removed after:
+// the name always holds one of the two, as with rename(), but the call does
+// not wait while the file system starts writing the new file out (ext4 does
+// that when rename() replaces a file: tens of milliseconds for a drawing of
+// 100 MB). Anything but a file in the way (a link, a folder) goes by rename().
 bool RenameFile(const std::string& from, const std::string& to) {
   std::string a, b;
-  return NativePath(from, a) && NativePath(to, b) && std::rename(a.c_str(), b.c_str()) == 0;
+  if (!NativePath(from, a) || !NativePath(to, b)) return false;
+  struct stat st;
+  if (lstat(b.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(a.c_str());  // the old file, now under the name the new one had
+    return true;
+  }
+  return std::rename(a.c_str(), b.c_str()) == 0;
 }
 
 bool IsFolder(const std::string& cp932Path) {

@@ -533,11 +533,25 @@ void Pass::Finish(const std::string& simaName) {
     throw;
   }
   const std::string& temp = dxf.Path();
+  // The body is all in the drawing: it is removed on a thread of its own,
+  // beside the rest of the end (the system frees its pages meanwhile). Left
+  // to the end of the pass when even that fails.
+  auto removeBody = [this]() noexcept {
+    try {
+      RemoveFile(body_.Path());
+      bodyCreated_ = false;
+    } catch (...) {
+    }
+  };
+  std::jthread bodyRemoval;
   try {
+    try {
+      bodyRemoval = std::jthread(removeBody);
+    } catch (...) {
+      removeBody();  // no thread to be had
+    }
     StopOnTableFailure(simaName);
     areaTable_.Close();
-    RemoveFile(body_.Path());
-    bodyCreated_ = false;
   } catch (...) {
     RemoveWorkFile(temp);
     throw;
