@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <string_view>
@@ -18,44 +19,11 @@ namespace kv {
 
 namespace {
 
-// `text` right-aligned in `width` bytes ("%*s").
-void Pad(std::string& out, std::string_view text, int width) {
-  if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
-  out.append(text);
-}
-
-void PadInt(std::string& out, int32_t value, int width) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  Pad(out, std::string_view(digits, static_cast<size_t>(end - digits)), width);
-}
-
-// "%5d%3d%3d"
-void PadAngle(std::string& out, const ShownAngle& a) {
-  PadInt(out, a.degrees, 5);
-  PadInt(out, a.minutes, 3);
-  PadInt(out, a.seconds, 3);
-}
-
 std::string Cat(std::string_view a, std::string_view b, std::string_view c = {}) {
   std::string s(a);
   s.append(b);
   s.append(c);
   return s;
-}
-
-template <class Emit>
-void MachineAreaLines(Emit& emit, std::string& line, const std::string& machineArea) {
-  line.assign(28, ' ');
-  line += lit::kAreaMachine;
-  line += machineArea;
-  line += ' ';
-  line += lit::kAreaSquareMetre;
-  line += ' ';
-  emit(line);
-  line.assign(27, ' ');
-  line.append(29, '-');
-  emit(line);
 }
 
 }  // namespace
@@ -94,144 +62,242 @@ void WidenAreaColumns(AreaColumnWidths& widths, const AreaSection& section) {
 
 namespace {
 
-// The lines of one section, each handed to `emit` as a view valid only
-// during the call.
-template <class Emit>
-void EmitSectionLines(const AreaSection& s, const AreaColumnWidths& w, Emit&& emit) {
-  std::string line = Cat(lit::kAreaLot, "   [ ", s.key);
-  line += " ]";
-  emit(line);
-  line.assign(69, '-');
-  emit(line);
+// A line laid out in place, in room kept from line to line: each field makes
+// its room and puts its bytes, without a check of its own per byte.
+class LineLayout {
+ public:
+  void Clear() { size_ = 0; }
+  std::string_view View() const { return {buf_.data(), size_}; }
+  void Put(std::string_view text) { std::char_traits<char>::copy(Room(text.size()), text.data(), text.size()); }
+  void Put(char c) { *Room(1) = c; }
+  void Repeat(char c, size_t count) { std::char_traits<char>::assign(Room(count), count, c); }
+  // `text` right-aligned in `width` bytes ("%*s").
+  void Pad(std::string_view text, int width) {
+    const size_t blanks = static_cast<int>(text.size()) < width ? width - text.size() : 0;
+    char* at = Room(blanks + text.size());
+    std::char_traits<char>::assign(at, blanks, ' ');
+    std::char_traits<char>::copy(at + blanks, text.data(), text.size());
+  }
+  void PadInt(int32_t value, int width) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Pad(std::string_view(digits, static_cast<size_t>(end - digits)), width);
+  }
+  // "%5d%3d%3d"
+  void PadAngle(const ShownAngle& a) {
+    PadInt(a.degrees, 5);
+    PadInt(a.minutes, 3);
+    PadInt(a.seconds, 3);
+  }
+  void Fixed(long double value, int width, int decimals) {
+    number_.clear();
+    AppendFixed(number_, value, width, decimals);
+    Put(number_);
+  }
 
-  line.clear();
-  Pad(line, lit::kAreaPointNumber, 4);
-  line += ' ';
-  Pad(line, Cat(" ", lit::kAreaPointName, " "), w.NameWidth + 2);
-  line += ' ';
-  Pad(line, lit::kAreaXCoord, w.XWidth);
-  line += ' ';
-  Pad(line, "X(i+1)-X(i-1)", w.XDiffWidth);
-  line += ' ';
-  Pad(line, lit::kAreaYCoord, w.YWidth);
-  line += ' ';
-  Pad(line, "Y(i+1)-Y(i-1)", w.YDiffWidth);
-  line += ' ';
-  Pad(line, "X(i+1)-X(i-1) * Y(i)", w.XDiffYWidth);
-  line += ' ';
-  Pad(line, "X(i) * Y(i+1)-Y(i-1)", w.XYDiffWidth);
-  line += ' ';
-  Pad(line, lit::kAreaDirection, 9);
-  line += "  ";
-  Pad(line, lit::kAreaIncluded, 9);
-  line += ' ';
-  Pad(line, lit::kAreaSideLength, 9);
-  emit(line);
+ private:
+  char* Room(size_t bytes) {
+    if (buf_.size() - size_ < bytes) Grow(bytes);
+    char* at = buf_.data() + size_;
+    size_ += bytes;
+    return at;
+  }
+  void Grow(size_t bytes) { buf_.resize(std::max(2 * buf_.size(), size_ + bytes)); }
+  std::string buf_;
+  size_t size_ = 0;
+  std::string number_;
+};
+
+}  // namespace
+
+// The lines of the sections of one table, laid out in the room of one line;
+// the column titles are laid out again only when the widths have changed.
+class SectionLayout {
+ public:
+  // The lines of `s`, each handed to `emit` as a view valid only during the call.
+  template <class Out>
+  void Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& emit);
+
+ private:
+  const std::string& ColumnTitles(const AreaColumnWidths& w);
+
+  LineLayout line_;
+  std::string titles_;
+  AreaColumnWidths titleWidths_;
+  bool titled_ = false;
+};
+
+const std::string& SectionLayout::ColumnTitles(const AreaColumnWidths& w) {
+  if (titled_ && titleWidths_ == w) return titles_;
+  LineLayout& line = line_;
+  line.Clear();
+  line.Pad(lit::kAreaPointNumber, 4);
+  line.Put(' ');
+  line.Pad(Cat(" ", lit::kAreaPointName, " "), w.NameWidth + 2);
+  line.Put(' ');
+  line.Pad(lit::kAreaXCoord, w.XWidth);
+  line.Put(' ');
+  line.Pad("X(i+1)-X(i-1)", w.XDiffWidth);
+  line.Put(' ');
+  line.Pad(lit::kAreaYCoord, w.YWidth);
+  line.Put(' ');
+  line.Pad("Y(i+1)-Y(i-1)", w.YDiffWidth);
+  line.Put(' ');
+  line.Pad("X(i+1)-X(i-1) * Y(i)", w.XDiffYWidth);
+  line.Put(' ');
+  line.Pad("X(i) * Y(i+1)-Y(i-1)", w.XYDiffWidth);
+  line.Put(' ');
+  line.Pad(lit::kAreaDirection, 9);
+  line.Put("  ");
+  line.Pad(lit::kAreaIncluded, 9);
+  line.Put(' ');
+  line.Pad(lit::kAreaSideLength, 9);
+  titles_.assign(line.View());
+  titleWidths_ = w;
+  titled_ = true;
+  return titles_;
+}
+
+template <class Out>
+void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& emit) {
+  static const std::string kDoubleTitle = Cat(lit::kAreaDouble, " ");
+  static const std::string kAreaTitle = Cat("  ", lit::kAreaArea, " ");
+  static const std::string kArcAreaTitle = Cat(" ", lit::kAreaArea, " ");
+  static const std::string kArcStartTitle = Cat(" ", lit::kAreaArcStart, " ");
+  static const std::string kArcEndTitle = Cat(" ", lit::kAreaArcEnd, " ");
+  static const std::string kSubtotalTitle = Cat(lit::kAreaSegmentSubtotal, " ");
+  LineLayout& line = line_;
+  auto emitLine = [&] { emit(line.View()); };
+  auto rule = [&](size_t lead, size_t dashes) {
+    line.Clear();
+    line.Repeat(' ', lead);
+    line.Repeat('-', dashes);
+    emitLine();
+  };
+  // "機械面積" and its area, and the rule under it.
+  auto machineArea = [&](const std::string& area) {
+    line.Clear();
+    line.Repeat(' ', 28);
+    line.Put(lit::kAreaMachine);
+    line.Put(area);
+    line.Put(' ');
+    line.Put(lit::kAreaSquareMetre);
+    line.Put(' ');
+    emitLine();
+    rule(27, 29);
+  };
+
+  line.Clear();
+  line.Put(lit::kAreaLot);
+  line.Put("   [ ");
+  line.Put(s.key);
+  line.Put(" ]");
+  emitLine();
+  rule(0, 69);
+  emit(std::string_view(ColumnTitles(w)));
 
   int number = 0;
   for (const AreaRow& row : s.rows) {
-    line.clear();
-    PadInt(line, ++number, 4);
-    line += " [";
-    Pad(line, row.name, w.NameWidth);
-    line += "] ";
-    Pad(line, row.x, w.XWidth);
-    line += ' ';
-    Pad(line, row.dx, w.XDiffWidth);
-    line += ' ';
-    Pad(line, row.y, w.YWidth);
-    line += ' ';
-    Pad(line, row.dy, w.YDiffWidth);
-    line += ' ';
-    Pad(line, row.p1, w.XDiffYWidth);
-    line += ' ';
-    Pad(line, row.p2, w.XYDiffWidth);
-    PadAngle(line, row.direction);
-    PadAngle(line, row.included);
-    AppendFixed(line, row.length, 9, 3);
-    emit(line);
+    line.Clear();
+    line.PadInt(++number, 4);
+    line.Put(" [");
+    line.Pad(row.name, w.NameWidth);
+    line.Put("] ");
+    line.Pad(row.x, w.XWidth);
+    line.Put(' ');
+    line.Pad(row.dx, w.XDiffWidth);
+    line.Put(' ');
+    line.Pad(row.y, w.YWidth);
+    line.Put(' ');
+    line.Pad(row.dy, w.YDiffWidth);
+    line.Put(' ');
+    line.Pad(row.p1, w.XDiffYWidth);
+    line.Put(' ');
+    line.Pad(row.p2, w.XYDiffWidth);
+    line.PadAngle(row.direction);
+    line.PadAngle(row.included);
+    line.Fixed(row.length, 9, 3);
+    emitLine();
   }
 
   // The sums end where the rows' product columns begin.
   const int lead = w.NameWidth + w.XWidth + w.XDiffWidth + w.YWidth + w.YDiffWidth + 11;
-  line.clear();
-  Pad(line, Cat(lit::kAreaDouble, " "), lead);
-  line += ' ';
-  Pad(line, s.s1, w.XDiffYWidth);
-  line += ' ';
-  Pad(line, s.s2, w.XYDiffWidth);
-  line.append(22, ' ');
-  AppendFixed(line, s.perimeter, 9, 3);
-  emit(line);
+  line.Clear();
+  line.Pad(kDoubleTitle, lead);
+  line.Put(' ');
+  line.Pad(s.s1, w.XDiffYWidth);
+  line.Put(' ');
+  line.Pad(s.s2, w.XYDiffWidth);
+  line.Repeat(' ', 22);
+  line.Fixed(s.perimeter, 9, 3);
+  emitLine();
 
-  line.clear();
-  Pad(line, Cat("  ", lit::kAreaArea, " "), lead);
-  line += ' ';
-  Pad(line, s.a1, w.XDiffYWidth);
-  line += ' ';
-  Pad(line, s.a2, w.XYDiffWidth);
-  emit(line);
+  line.Clear();
+  line.Pad(kAreaTitle, lead);
+  line.Put(' ');
+  line.Pad(s.a1, w.XDiffYWidth);
+  line.Put(' ');
+  line.Pad(s.a2, w.XYDiffWidth);
+  emitLine();
 
-  line.assign(56, '-');
-  emit(line);
-  MachineAreaLines(emit, line, s.polygonMachineArea);
+  rule(0, 56);
+  machineArea(s.polygonMachineArea);
   if (s.arcs.empty()) return;
 
-  line.clear();
-  Pad(line, Cat(" ", lit::kAreaArcStart, " "), w.NameWidth + 2);
-  Pad(line, Cat(" ", lit::kAreaArcEnd, " "), w.NameWidth + 2);
-  line.append(5, ' ');
-  line += lit::kAreaArcColumns;
-  Pad(line, Cat(" ", lit::kAreaArea, " "), w.XDiffYWidth + 2);
-  emit(line);
+  line.Clear();
+  line.Pad(kArcStartTitle, w.NameWidth + 2);
+  line.Pad(kArcEndTitle, w.NameWidth + 2);
+  line.Repeat(' ', 5);
+  line.Put(lit::kAreaArcColumns);
+  line.Pad(kArcAreaTitle, w.XDiffYWidth + 2);
+  emitLine();
 
   for (const AreaArcRow& arc : s.arcs) {
-    line.clear();
-    line += '[';
-    Pad(line, arc.startName, w.NameWidth);
-    line += "] [";
-    Pad(line, arc.endName, w.NameWidth);
-    line += "] ";
-    AppendFixed(line, arc.radius, 8, 3);
-    line += "  ";
-    AppendFixed(line, arc.chord, 9, 3);
-    line += ' ';
-    PadAngle(line, arc.centralAngle);
-    line += ' ';
-    PadAngle(line, arc.halfAngle);
+    line.Clear();
+    line.Put('[');
+    line.Pad(arc.startName, w.NameWidth);
+    line.Put("] [");
+    line.Pad(arc.endName, w.NameWidth);
+    line.Put("] ");
+    line.Fixed(arc.radius, 8, 3);
+    line.Put("  ");
+    line.Fixed(arc.chord, 9, 3);
+    line.Put(' ');
+    line.PadAngle(arc.centralAngle);
+    line.Put(' ');
+    line.PadAngle(arc.halfAngle);
     for (long double value : {arc.tangent, arc.secant, arc.curve, arc.height}) {
-      line += ' ';
-      AppendFixed(line, value, 9, 3);
+      line.Put(' ');
+      line.Fixed(value, 9, 3);
     }
-    line += ' ';
-    Pad(line, arc.segmentText, w.XDiffYWidth);
-    emit(line);
+    line.Put(' ');
+    line.Pad(arc.segmentText, w.XDiffYWidth);
+    emitLine();
   }
 
-  line.clear();
-  Pad(line, Cat(lit::kAreaSegmentSubtotal, " "), 2 * w.NameWidth + 89);
-  line += ' ';
-  Pad(line, s.subtotal, w.XDiffYWidth);
-  emit(line);
+  line.Clear();
+  line.Pad(kSubtotalTitle, 2 * w.NameWidth + 89);
+  line.Put(' ');
+  line.Pad(s.subtotal, w.XDiffYWidth);
+  emitLine();
 
-  line.assign(56, '-');
-  emit(line);
-  line.assign(36, ' ');
-  line += s.total;
-  emit(line);
-  MachineAreaLines(emit, line, s.machineArea);
-  line.assign(70, '-');
-  emit(line);
+  rule(0, 56);
+  line.Clear();
+  line.Repeat(' ', 36);
+  line.Put(s.total);
+  emitLine();
+  machineArea(s.machineArea);
+  rule(0, 70);
 }
-
-}  // namespace
 
 std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumnWidths& w) {
   std::vector<std::string> lines;
   lines.reserve(s.rows.size() + s.arcs.size() + 16);
-  EmitSectionLines(s, w, [&lines](std::string_view line) { lines.emplace_back(line); });
+  SectionLayout().Emit(s, w, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
+
+AreaTableWriter::AreaTableWriter() : layout_(std::make_unique<SectionLayout>()) {}
 
 void AreaTableWriter::Create(const std::string& path) {
   file_.Create(path);
@@ -261,7 +327,7 @@ void AreaTableWriter::WriteSection(const Job& job) {
   const AreaSection section = ComputeParcelArea(job.input, job.key, *job.options, AreaDetail::Full);
   widths_.NameWidth = std::max(widths_.NameWidth, job.nameWidth);
   WidenAreaColumns(widths_, section);
-  EmitSectionLines(section, widths_, [this](std::string_view line) { file_.Line(line); });
+  layout_->Emit(section, widths_, [this](std::string_view line) { file_.Line(line); });
 }
 
 AreaTableWriter::Outcome AreaTableWriter::WriteSections(std::vector<Job>& jobs, bool failedBefore) {

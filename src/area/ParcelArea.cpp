@@ -87,17 +87,20 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     TablePoint point;
     long double tableX = 0, tableY = 0;
   };
-  std::vector<TableVertex> v(n);
+  std::vector<TableVertex> v;
+  v.reserve(n);
   std::vector<std::string> xText(full ? n : 0), yText(full ? n : 0);
   for (size_t i = 0; i < n; ++i) {
-    const TablePoint& t = v[i].point = ToTable(points[i], options);
-    v[i].tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, full ? &xText[i] : nullptr);
-    v[i].tableY = RoundCoordinate(coordRounding, t.decimalsY, t.y, full ? &yText[i] : nullptr);
+    const TablePoint t = ToTable(points[i], options);
+    const long double tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, full ? &xText[i] : nullptr);
+    const long double tableY = RoundCoordinate(coordRounding, t.decimalsY, t.y, full ? &yText[i] : nullptr);
+    v.push_back({t, tableX, tableY});
   }
 
   // One row per vertex but the closing one. The area alone needs only the
   // double area sums; the rows' texts, lengths and angles are for the table.
   long double s1 = 0, s2 = 0;
+  long double lastX = NAN, lastY = NAN, lastSlope = 0;  // the row before's side forward
   const size_t rows = n == 0 ? 0 : n - 1;
   if (full) section.rows.reserve(rows);
   for (size_t i = 0; i < rows; ++i) {
@@ -123,8 +126,16 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     row.length = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000) / 1000;
     section.perimeter += row.length;
 
-    const long double next = WholeSecondDegrees(DirectionAngle(v[q].tableX - x, v[q].tableY - y), &row.direction);
-    const long double prev = WholeSecondDegrees(DirectionAngle(v[p].tableX - x, v[p].tableY - y), nullptr);
+    // The side back to the previous vertex is that vertex's side forward,
+    // reversed: the same quotient dy / dx, whose arc tangent is kept.
+    const long double nextX = v[q].tableX - x, nextY = v[q].tableY - y;
+    const long double prevX = v[p].tableX - x, prevY = v[p].tableY - y;
+    const long double nextSlope = SlopeAngle(nextX, nextY);
+    const bool reversed = prevX == -lastX && prevY == -lastY && prevY != 0;  // no zero of another sign
+    const long double prevSlope = reversed ? lastSlope : SlopeAngle(prevX, prevY);
+    lastX = nextX, lastY = nextY, lastSlope = nextSlope;
+    const long double next = WholeSecondDegrees(DirectionAngle(nextX, nextY, nextSlope), &row.direction);
+    const long double prev = WholeSecondDegrees(DirectionAngle(prevX, prevY, prevSlope), nullptr);
     long double beta = next - prev;
     if (beta < 0) beta += 360;
     if (beta >= 360) beta -= 360;

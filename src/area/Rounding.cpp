@@ -220,15 +220,15 @@ long double WholeSecondDegrees(long double radians, ShownAngle* shown) {
 
 int SignOf(long double value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
-long double DirectionAngle(long double dx, long double dy) {
-  if (std::fabs(dx) > 0) {
-    long double theta = std::atan(dy / dx);
-    if (dx < 0) theta += kPi;
-    return theta;
-  }
+long double SlopeAngle(long double dx, long double dy) { return std::fabs(dx) > 0 ? std::atan(dy / dx) : 0; }
+
+long double DirectionAngle(long double dx, long double dy, long double slope) {
+  if (std::fabs(dx) > 0) return dx < 0 ? slope + kPi : slope;
   if (std::fabs(dy) > 0) return dy > 0 ? kPi / 2 : 3 * kPi / 2;
   return 0;
 }
+
+long double DirectionAngle(long double dx, long double dy) { return DirectionAngle(dx, dy, SlopeAngle(dx, dy)); }
 
 long double PointDistance(long double x1, long double y1, long double x2, long double y2) {
   return std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));

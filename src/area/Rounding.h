@@ -76,6 +76,11 @@ int SignOf(long double value);
 // The angle of (dx, dy) from the first axis toward the second, in radians,
 // between -pi/2 and 3*pi/2; 0 for the null vector.
 long double DirectionAngle(long double dx, long double dy);
+// atan(dy / dx), the costly part of DirectionAngle (0 when dx is 0); and
+// DirectionAngle with it given. A side and its reverse share the quotient,
+// so the one's slope serves the other.
+long double SlopeAngle(long double dx, long double dy);
+long double DirectionAngle(long double dx, long double dy, long double slope);
 long double PointDistance(long double x1, long double y1, long double x2, long double y2);
 
 // Picture-driven writing; the one picture known is "00.000" (three decimals in

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@ struct AreaColumnWidths {
   int YDiffWidth = 13;
   int XDiffYWidth = 20;
   int XYDiffWidth = 20;
+  bool operator==(const AreaColumnWidths&) const = default;
 };
 
 // Stops the run (RunStopped, with a message naming the box) when the area is
@@ -65,9 +67,11 @@ ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup);
 // with the column widths its sections share. Sections are computed and written
 // by a worker thread of the writer's own, in the order they are handed over,
 // while the run goes on; the area text the drawing needs is computed at once.
+class SectionLayout;  // the lines of the sections, laid out
+
 class AreaTableWriter {
  public:
-  AreaTableWriter() = default;
+  AreaTableWriter();
   AreaTableWriter(const AreaTableWriter&) = delete;
   AreaTableWriter& operator=(const AreaTableWriter&) = delete;
   // Stops the worker; sections not yet written are dropped.
@@ -131,6 +135,7 @@ class AreaTableWriter {
 
   LineWriter file_;
   AreaColumnWidths widths_;  // the worker's, while it runs
+  std::unique_ptr<SectionLayout> layout_;  // the worker's, while it runs
   int nameWidth_ = AreaColumnWidths{}.NameWidth;
   // Sections are handed over in batches of about kBatchPoints points (or one
   // parcel of any size): a thousand wake-ups a million points. Batches wait

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -272,6 +273,28 @@ TEST(AreaRounding, DirectionAngleAndDistance) {
   EXPECT_EQ(kv::SignOf(-0.0L), 0);
   EXPECT_EQ(kv::SignOf(-1e-30L), -1);
   EXPECT_EQ(kv::SignOf(2), 1);
+}
+
+// A side's reverse is worked out from the side's own slope, as the area
+// table does for every vertex's previous side: the same direction, bit for
+// bit, as from its own. Sides between table coordinates of every size.
+TEST(AreaRounding, TheReverseSidesSlopeGivesTheSameDirection) {
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<int> decimals(0, 8), magnitude(-3, 7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  auto coordinate = [&] {
+    const long double scale = std::pow(10.0L, magnitude(rng)), step = std::pow(10.0L, -decimals(rng));
+    return std::rint(unit(rng) * scale / step) * step;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const long double x1 = coordinate(), y1 = coordinate();
+    const long double x2 = i % 7 == 0 ? x1 : coordinate(), y2 = i % 5 == 0 ? y1 : coordinate();
+    const long double dx = x2 - x1, dy = y2 - y1, backX = x1 - x2, backY = y1 - y2;
+    if (dy == 0) continue;  // the table works a level side out on its own
+    const long double shared = kv::DirectionAngle(backX, backY, kv::SlopeAngle(dx, dy));
+    const long double own = kv::DirectionAngle(backX, backY);
+    ASSERT_EQ(std::memcmp(&shared, &own, 10), 0) << static_cast<double>(dx) << "," << static_cast<double>(dy);
+  }
 }
 
 TEST(AreaRounding, FormatByPicture) {
