@@ -182,6 +182,14 @@ AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to, uint64_t&
   return result;
 }
 
+bool SeekFile(std::FILE* file, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) {
+    errno = EINVAL;
+    return false;
+  }
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 std::string LastFileError() { return errno ? strerror(errno) : ""; }
 
 }  // namespace kv

@@ -439,21 +439,28 @@ void Pass::OnBlockEnd() {
 }
 
 void Pass::AssembleWithGroups(LineWriter& dxf, bool& assembling) {
-  // The footer and its groups are written at the body's end by a thread of
-  // their own, while the header and the entities go into the drawing. The
-  // header names the handle after the groups': the footer passes over 1000
-  // handles and gives one to each group record that opens a group, so it is
-  // known before them. The footer is copied once the thread is done.
+  // The header comes first. The footer and its groups then go to their place
+  // in the drawing, after the entities' room, written by a thread of their
+  // own while the entities are copied in. The header names the handle after
+  // the groups': the footer passes over 1000 handles and gives one to each
+  // group record that opens a group, so it is known before them.
   const uint64_t entities = body_.Written();
-  body_.Flush();
+  body_.Close();
   HandleCounter afterGroups = target_.handles;
   SkipHandles(afterGroups, 1000 + target_.groupRecords);
   HandleCounter afterHeader = afterGroups;
+  dxf.CreateWorkFile(out_ + ".part-", ".tmp");
+  assembling = true;
+  WriteHeader(dxf, extents_, opt_, afterHeader);
+  dxf.Flush();
+  const uint64_t footerAt = dxf.Written() + entities;
+  LineWriter footerOut;
+  footerOut.OpenAt(dxf.Path(), footerAt);
   std::exception_ptr footerFailure;
   auto footer = [&]() noexcept {
     try {
-      WriteFooterAndGroups(body_, out_, opt_, target_.handles, feed_.get());
-      body_.Close();
+      WriteFooterAndGroups(footerOut, out_, opt_, target_.handles, feed_.get());
+      footerOut.Close();
     } catch (...) {
       footerFailure = std::current_exception();
     }
@@ -471,29 +478,32 @@ void Pass::AssembleWithGroups(LineWriter& dxf, bool& assembling) {
     if (footerFailure) std::rethrow_exception(footerFailure);
   };
   try {
-    dxf.CreateWorkFile(out_ + ".part-", ".tmp");
-    assembling = true;
-    WriteHeader(dxf, extents_, opt_, afterHeader);
     dxf.AppendFile(body_.Path(), 0, entities);
   } catch (...) {
     waitForFooter();
     throw;
   }
   waitForFooter();
+  const uint64_t footerEnd = footerOut.Written();
   if (target_.handles.last == afterGroups.last) {
     target_.handles = afterHeader;
-    dxf.AppendFile(body_.Path(), entities);
+    dxf.MoveTo(footerEnd);
     return;
   }
   // A footer template that gives out handles otherwise (no "$A2", or more
-  // than one): the header is written again after the groups.
-  dxf.CloseQuietly();
-  RemoveWorkFile(dxf.Path());
-  assembling = false;
-  dxf.CreateWorkFile(out_ + ".part-", ".tmp");
-  assembling = true;
-  WriteHeader(dxf, extents_, opt_, target_.handles);
-  AppendBody(body_.Path(), dxf);
+  // than one): the drawing is put together again, the header written after
+  // the groups, the footer taken from the first drawing.
+  const std::string first = dxf.Path();
+  try {
+    dxf.CreateWorkFile(out_ + ".part-", ".tmp");
+    WriteHeader(dxf, extents_, opt_, target_.handles);
+    dxf.AppendFile(body_.Path(), 0, entities);
+    dxf.AppendFile(first, footerAt, footerEnd - footerAt);
+  } catch (...) {
+    RemoveWorkFile(first);
+    throw;
+  }
+  RemoveWorkFile(first);
 }
 
 void Pass::Finish(const std::string& simaName) {

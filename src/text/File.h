@@ -36,6 +36,9 @@ enum class AppendResult { Done, SourceFailed, TargetFailed };  // errno set on f
 inline constexpr uint64_t kToTheEnd = UINT64_MAX;
 AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to, uint64_t& copied,
                           uint64_t from = 0, uint64_t count = kToTheEnd);
+// Moves `file` to byte `offset` from its start (past its end, a later write
+// leaves a gap that reads as zeros). False (errno set) on failure.
+bool SeekFile(std::FILE* file, uint64_t offset);
 // The text of the last failed file call (errno), ASCII.
 std::string LastFileError();
 

@@ -53,6 +53,24 @@ void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view t
   Unbuffered(file_);
 }
 
+void LineWriter::OpenAt(const std::string& cp932Path, uint64_t offset) {
+  CloseQuietly();
+  path_ = cp932Path;
+  buf_.clear();
+  buf_.reserve(kFlushAt + 4096);
+  written_ = offset;
+  file_ = OpenFile(cp932Path, "r+b");
+  if (!file_) ThrowCannotOpen(cp932Path);
+  Unbuffered(file_);
+  if (!SeekFile(file_, offset)) ThrowCannotWrite(path_);
+}
+
+void LineWriter::MoveTo(uint64_t offset) {
+  Spill();
+  if (!file_ || !SeekFile(file_, offset)) ThrowCannotWrite(path_);
+  written_ = offset;
+}
+
 void LineWriter::Spill() {
   if (memory_ || buf_.empty()) return;
   if (!file_) ThrowCannotWrite(path_);

@@ -24,6 +24,10 @@ class LineWriter {
   // first n from 1 on whose name no file has yet, so that no file that exists
   // is ever opened. Stops the run on failure; Path() then names the file.
   void CreateWorkFile(const std::string& cp932Stem, std::string_view tail);
+  // Opens the file `cp932Path`, which exists, for writing from byte `offset`
+  // on; what it holds is kept. Written() counts from `offset`. Stops the run
+  // on failure.
+  void OpenAt(const std::string& cp932Path, uint64_t offset);
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
 
@@ -58,6 +62,10 @@ class LineWriter {
   uint64_t Flushed() const { return written_; }
   // Writes out what is buffered.
   void Flush() { Spill(); }
+  // Writes out what is buffered and goes on from byte `offset` of the file,
+  // which Written() then counts: for a file of which another writer writes a
+  // part. Stops the run on failure.
+  void MoveTo(uint64_t offset);
   // Writes out what is buffered and closes. Stops the run on failure.
   void Close();
   // Writes out what it can and closes without reporting (used while another

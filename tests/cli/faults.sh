@@ -101,9 +101,10 @@ expect 1 "に書き込めません"
 [ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
 ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
 
-# A disk that fills while the footer and its groups are written at the body's
-# end, and the drawing's copy of the entities runs past the limit too: the
-# footer's failure is the one named (it comes first in the drawing's making).
+# A disk that fills while the footer and its groups are written at their place
+# in the drawing, past the limit, and the drawing's copy of the entities runs
+# past it too: the run stops naming the drawing's working file, and the older
+# drawing stays.
 fresh full-disk-footer
 python3 -c '
 import sys
@@ -124,7 +125,7 @@ rc=0
 (cd "$dir" && trap '' XFSZ && ulimit -f "$limit" &&
   "$kavrel" convert groups.sim -o out.dxf --settings settings.ini --group-level 2) >"$work/out" 2>"$work/err" || rc=$?
 err=$(cat "$work/err")
-expect 1 "out.dxf.body-1.tmp に書き込めません"
+expect 1 "out.dxf.part-1.tmp に書き込めません"
 [ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
 ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
 

@@ -73,6 +73,36 @@ TEST(LineWriter, AppendFileTakesTheRangeAskedFor) {
   }
 }
 
+// Two writers of one file, as the drawing is made: the second writes its part
+// after the room the first fills with a copy, beyond the file's end at first,
+// and the first then goes on after the second's part.
+TEST(LineWriter, TwoWritersPutTheirPartsInPlace) {
+  const std::string dir = kvtest::MakeTempDir("linewriter");
+  const std::string middle = Body((size_t{4} << 20) + 5);
+  kvtest::WriteBytes(dir + "middle.tmp", middle);
+  kv::LineWriter first;
+  first.Create(dir + "out.dxf");
+  first.Line("head");
+  first.Flush();
+  const uint64_t lastAt = first.Written() + middle.size();
+  kv::LineWriter second;
+  second.OpenAt(dir + "out.dxf", lastAt);
+  second.Line("last part");
+  second.Close();
+  EXPECT_EQ(second.Written(), lastAt + 11);
+  first.AppendFile(dir + "middle.tmp");
+  first.MoveTo(second.Written());
+  first.Line("end");
+  EXPECT_EQ(first.Written(), lastAt + 16);
+  first.Close();
+  std::string written;
+  ASSERT_TRUE(kvtest::ReadBytes(dir + "out.dxf", written));
+  EXPECT_TRUE(written == "head\r\n" + middle + "last part\r\nend\r\n");
+
+  kv::LineWriter missing;
+  EXPECT_THROW(missing.OpenAt(dir + "missing.dxf", 0), kv::RunStopped);
+}
+
 TEST(LineWriter, AppendFileThatCannotBeReadStopsTheRun) {
   const std::string dir = kvtest::MakeTempDir("linewriter");
   kv::LineWriter out;
