@@ -1,6 +1,7 @@
 #include "dxf/DxfLines.h"
 
 #include "text/Errors.h"
+#include "text/Fields.h"
 #include "text/FixedPoint.h"
 
 namespace kv {
@@ -77,6 +78,32 @@ void DxfReal(LineWriter& out, std::string_view code, long double value, int widt
   out.Line(code);
   AppendFixed(out.Buffer(), value, width, decimals);
   out.EndLine();
+}
+
+const RepeatedTexts& Repeated(DrawTarget& t) {
+  RepeatedTexts& r = t.repeated;
+  if (r.made) return r;
+  const ConversionOptions& o = t.options;
+  r.pointSize = FormatFixed(o.PointSize, 5, 1);
+  r.nameSize = FormatFixed(o.NameSize, 4, 1);
+  r.heightSize = FormatFixed(o.ZSize, 4, 1);
+  r.lotSize = FormatFixed(o.LotSize, 4, 1);
+  r.nameStyle = Trim(o.NameStyle);
+  r.heightStyle = Trim(o.ZStyle);
+  r.lotStyle = Trim(o.LotStyle);
+  r.made = true;
+  return r;
+}
+
+const std::string& PositionText(RepeatedTexts::Recent& recent, long double value) {
+  // Equal values write the same text (a zero of either sign as "0.000").
+  if (!recent.valid || !(recent.value == value)) {
+    recent.text.clear();
+    AppendFixed(recent.text, value, 6, 3);
+    recent.value = value;
+    recent.valid = true;
+  }
+  return recent.text;
 }
 
 void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle,

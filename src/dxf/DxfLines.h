@@ -77,6 +77,21 @@ void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle
                       std::string_view fields);
 
 // The files the entity writers of one pass write into.
+// Texts that the entities of a run repeat: the text sizes and styles, made
+// from the options at the first entity that needs them (Repeated()), and the
+// coordinate texts of the label before, which the next label of the same
+// point mostly shares.
+struct RepeatedTexts {
+  bool made = false;
+  std::string pointSize, nameSize, heightSize, lotSize;  // " 40" values
+  std::string nameStyle, heightStyle, lotStyle;          // "  7" values, trimmed
+  struct Recent {
+    long double value = 0;
+    bool valid = false;
+    std::string text;
+  } x, y, z;
+};
+
 struct DrawTarget {
   const ConversionOptions& options;
   HandleCounter& handles;
@@ -86,7 +101,14 @@ struct DrawTarget {
   // Records that open a group in the footer (name labels and polylines): one
   // group handle each, so the counter after the groups is known before them.
   uint64_t groupRecords = 0;
+  RepeatedTexts repeated{};  // the options do not change once an entity is written
 };
+
+// The target's repeated texts, made at the first call.
+const RepeatedTexts& Repeated(DrawTarget& t);
+// value as FormatFixed(value, 6, 3) writes it (a label's position), taken
+// from `recent` when it holds the same value, and kept there.
+const std::string& PositionText(RepeatedTexts::Recent& recent, long double value);
 
 // The common entity head. With groups on: "  0" type, a new handle (the
 // record `recordTail` is appended to `groupFile` as "<kind>,<handle>,<tail>"

@@ -32,8 +32,8 @@ void MoveToSide(int side, long double distance, long double& x, long double& y) 
 
 struct PointLabelStyle {
   const std::string& layer;
-  const std::string& style;
-  double size;
+  const std::string& style;  // trimmed
+  const std::string& size;   // its text
   int side;
   double distance;
   const char* const* alignTable;
@@ -47,17 +47,19 @@ void WritePointLabel(DrawTarget& t, const PointLabelStyle& s, const std::string&
                      std::string_view recordTail) {
   WriteEntityHead(t, "TEXT", s.layer, "AcDbText", &t.groups1, kind, recordTail);
   MoveToSide(s.side, s.distance, x, y);
-  // The point is written twice (first and second alignment point): format once.
-  const std::string xs = FormatFixed(x, 6, 3);
-  const std::string ys = FormatFixed(y, 6, 3);
-  const std::string zs = FormatFixed(z, 6, 3);
+  // The point is written twice (first and second alignment point): format
+  // once, or not at all where the point's other label has the same.
+  RepeatedTexts& recent = t.repeated;
+  const std::string& xs = PositionText(recent.x, x);
+  const std::string& ys = PositionText(recent.y, y);
+  const std::string& zs = PositionText(recent.z, z);
   LineWriter& out = t.body;
   DxfPair(out, " 10", xs);
   DxfPair(out, " 20", ys);
   DxfPair(out, " 30", zs);
-  DxfReal(out, " 40", s.size, 4, 1);
+  DxfPair(out, " 40", s.size);
   DxfPair(out, "  1", trimmed);
-  DxfPair(out, "  7", Trim(s.style));
+  DxfPair(out, "  7", s.style);
   if (s.align >= 0 && s.align < kAlignItems && s.alignTable[s.align])
     DxfPair(out, " 72", s.alignTable[s.align]);
   DxfPair(out, " 11", xs);
@@ -76,7 +78,8 @@ void WriteNameLabel(DrawTarget& t, std::string_view name, long double x, long do
   std::string tail = std::to_string(pointNumber);
   tail += ',';
   tail += name;
-  WritePointLabel(t, {o.NameLayer, o.NameStyle, o.NameSize, o.NameSide, o.NameOffset, kNameAlign, o.NameAlign},
+  const RepeatedTexts& r = Repeated(t);
+  WritePointLabel(t, {o.NameLayer, r.nameStyle, r.nameSize, o.NameSide, o.NameOffset, kNameAlign, o.NameAlign},
                   trimmed, x, y, z, RecordKind::NameLabel, tail);
 }
 
@@ -88,7 +91,8 @@ void WriteHeightLabel(DrawTarget& t, std::string_view zText, long double x, long
   std::string tail(zText);
   tail += ',';
   tail += std::to_string(pointNumber);
-  WritePointLabel(t, {o.ZLayer, o.ZStyle, o.ZSize, o.ZSide, o.ZOffset, kHeightAlign, o.ZAlign},
+  const RepeatedTexts& r = Repeated(t);
+  WritePointLabel(t, {o.ZLayer, r.heightStyle, r.heightSize, o.ZSide, o.ZOffset, kHeightAlign, o.ZAlign},
                   trimmed, x, y, z, RecordKind::HeightLabel, tail);
 }
 
@@ -98,14 +102,16 @@ void WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long dou
   if (trimmed.empty()) return;
   const ConversionOptions& o = t.options;
   WriteEntityHead(t, "TEXT", o.LotLayer, "AcDbText", &t.groups2, RecordKind::LotLabel, text);
-  const std::string xs = FormatFixed(x, 6, 3);
-  const std::string ys = FormatFixed(y, 6, 3);
+  RepeatedTexts& r = t.repeated;
+  Repeated(t);
+  const std::string& xs = PositionText(r.x, x);
+  const std::string& ys = PositionText(r.y, y);
   LineWriter& out = t.body;
   DxfPair(out, " 10", xs);
   DxfPair(out, " 20", ys);
-  DxfReal(out, " 40", o.LotSize, 4, 1);
+  DxfPair(out, " 40", r.lotSize);
   DxfPair(out, "  1", trimmed);
-  DxfPair(out, "  7", Trim(o.LotStyle));
+  DxfPair(out, "  7", r.lotStyle);
   DxfPair(out, " 72", "    1");
   DxfPair(out, " 11", xs);
   DxfPair(out, " 21", ys);

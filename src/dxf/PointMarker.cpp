@@ -17,7 +17,7 @@ void WritePointMarker(DrawTarget& t, std::string_view xText, std::string_view yT
   // A height that is no number (say "12.5m") stays in its label only.
   long double z;
   if (!zText.empty() && TryParseStrictReal(zText, z)) DxfPair(t.body, " 30", zText);
-  DxfReal(t.body, " 40", t.options.PointSize, 5, 1);
+  DxfPair(t.body, " 40", Repeated(t).pointSize);
 }
 
 }  // namespace kv
