@@ -1,5 +1,7 @@
 #include "dxf/DxfLines.h"
 
+#include <algorithm>
+
 #include "text/Errors.h"
 #include "text/Fields.h"
 #include "text/FixedPoint.h"
@@ -140,16 +142,16 @@ std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view t
     if (kind == RecordKind::NameLabel || kind == RecordKind::Polyline) ++t.groupRecords;
   }
   // The type, the handle, the owner (1F) and the entity subclass, the layer
-  // and the subclass marker: built in the sink's buffer at once.
+  // and the subclass marker: laid out in the sink's buffer at once.
+  constexpr std::string_view kType = "  0\r\n", kHandle = "\r\n  5\r\n",
+                             kOwner = "\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n", kSubclass = "\r\n100\r\n";
   std::string& b = out.Buffer();
-  b.append("  0\r\n");
-  b.append(type);
-  b.append("\r\n  5\r\n");
-  b.append(handle);
-  b.append("\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n");
-  b.append(layer);
-  b.append("\r\n100\r\n");
-  b.append(subclass);
+  const size_t at = b.size();
+  b.resize(at + kType.size() + type.size() + kHandle.size() + handle.size() + kOwner.size() + layer.size() +
+           kSubclass.size() + subclass.size());
+  char* p = b.data() + at;
+  for (std::string_view piece : {kType, type, kHandle, std::string_view(handle), kOwner, layer, kSubclass, subclass})
+    p = std::copy(piece.begin(), piece.end(), p);
   out.EndLine();
   return handle;
 }

@@ -48,10 +48,7 @@ bool ParseHandle(std::string_view text, uint64_t& handle);
 // else writes a DXF line.
 
 // A group code and its value.
-inline void DxfPair(LineWriter& out, std::string_view code, std::string_view value) {
-  out.Line(code);
-  out.Line(value);
-}
+inline void DxfPair(LineWriter& out, std::string_view code, std::string_view value) { out.Lines(code, value); }
 // A group code, then the value in fixed point (width, decimals), formatted in place.
 void DxfReal(LineWriter& out, std::string_view code, long double value, int width, int decimals);
 // One line as it is: a line of a template (code and value lines already), or

@@ -1,6 +1,7 @@
 // Buffered output of a text file whose lines end in CR LF. Every file the
 // program writes goes through it; any failure stops the run with the path.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -33,9 +34,20 @@ class LineWriter {
 
   // One line: the text, then CR LF.
   void Line(std::string_view text) {
-    if (buf_.size() + text.size() + 2 > kFlushAt) Spill();
-    buf_.append(text);
-    buf_.append("\r\n", 2);
+    char* at = Room(text.size() + 2);
+    at = std::copy(text.begin(), text.end(), at);
+    at[0] = '\r';
+    at[1] = '\n';
+  }
+  // Two lines (a DXF group code and its value) in one go.
+  void Lines(std::string_view first, std::string_view second) {
+    char* at = Room(first.size() + second.size() + 4);
+    at = std::copy(first.begin(), first.end(), at);
+    at[0] = '\r';
+    at[1] = '\n';
+    at = std::copy(second.begin(), second.end(), at + 2);
+    at[0] = '\r';
+    at[1] = '\n';
   }
   // The buffer, for writers that build a line in place (end it with EndLine).
   std::string& Buffer() { return buf_; }
@@ -74,6 +86,13 @@ class LineWriter {
 
  private:
   static constexpr size_t kFlushAt = 1 << 16;
+  // `bytes` more at the buffer's end, written out first when it is full.
+  char* Room(size_t bytes) {
+    if (buf_.size() + bytes > kFlushAt) Spill();
+    const size_t at = buf_.size();
+    buf_.resize(at + bytes);
+    return buf_.data() + at;
+  }
   void Spill();
   void WriteThrough(std::string_view bytes);
   std::FILE* file_ = nullptr;
