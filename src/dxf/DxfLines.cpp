@@ -110,13 +110,18 @@ const std::string& PositionText(RepeatedTexts::Recent& recent, long double value
 
 void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle,
                       std::string_view fields) {
+  // Laid out in the file's buffer at once.
+  const bool withFields = kind != RecordKind::SeqEnd;
   std::string& b = file.Buffer();
-  b.push_back(static_cast<char>('0' + static_cast<int>(kind)));
-  b.push_back(',');
-  b.append(handle);
-  if (kind != RecordKind::SeqEnd) {
-    b.push_back(',');
-    b.append(fields);
+  const size_t at = b.size();
+  b.resize(at + 2 + handle.size() + (withFields ? 1 + fields.size() : 0));
+  char* p = b.data() + at;
+  *p++ = static_cast<char>('0' + static_cast<int>(kind));
+  *p++ = ',';
+  p = std::copy(handle.begin(), handle.end(), p);
+  if (withFields) {
+    *p++ = ',';
+    std::copy(fields.begin(), fields.end(), p);
   }
   file.EndLine();
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <utility>
@@ -566,27 +567,30 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
   DxfPair(headLines, " 71", "     1");
   const std::string head = std::move(headLines.Buffer());
   // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair
-  // per member, built in the writer's buffer.
+  // per member, laid out in the writer's buffer.
   uint64_t g = g0_;
   char buf[16];
   GroupList::Reader members(groups_);
   bool opens;
   std::string_view member;
   std::string& b = out.Buffer();
+  auto put = [&b](std::initializer_list<std::string_view> pieces) {
+    const size_t at = b.size();
+    size_t size = at;
+    for (std::string_view piece : pieces) size += piece.size();
+    b.resize(size);
+    char* p = b.data() + at;
+    for (std::string_view piece : pieces) p = std::copy(piece.begin(), piece.end(), p);
+  };
   bool first = true;
   while (members.Next(opens, member)) {
     if (opens) {
       if (!first) out.EndLine();
       first = false;
-      b.append("  0\r\nGROUP\r\n  5\r\n");
-      b.append(HandleText(++g, buf));
-      b.append("\r\n");
-      b.append(head);
+      put({"  0\r\nGROUP\r\n  5\r\n", HandleText(++g, buf), "\r\n", head, "340\r\n", member});
     } else {
-      b.append("\r\n");
+      put({"\r\n340\r\n", member});
     }
-    b.append("340\r\n");
-    b.append(member);
   }
   if (!first) out.EndLine();
 }
