@@ -73,7 +73,6 @@ enum class RecordKind : int {
 void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle,
                       std::string_view fields);
 
-// The files the entity writers of one pass write into.
 // Texts that the entities of a run repeat: the text sizes and styles, made
 // from the options at the first entity that needs them (Repeated()), and the
 // coordinate texts of the label before, which the next label of the same
@@ -89,6 +88,7 @@ struct RepeatedTexts {
   } x, y, z;
 };
 
+// The files the entity writers of one pass write into.
 struct DrawTarget {
   const ConversionOptions& options;
   HandleCounter& handles;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "text/Fields.h"
-#include "text/FixedPoint.h"
 
 namespace kv {
 
@@ -102,10 +101,9 @@ void WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long dou
   if (trimmed.empty()) return;
   const ConversionOptions& o = t.options;
   WriteEntityHead(t, "TEXT", o.LotLayer, "AcDbText", &t.groups2, RecordKind::LotLabel, text);
-  RepeatedTexts& r = t.repeated;
-  Repeated(t);
-  const std::string& xs = PositionText(r.x, x);
-  const std::string& ys = PositionText(r.y, y);
+  const RepeatedTexts& r = Repeated(t);
+  const std::string& xs = PositionText(t.repeated.x, x);
+  const std::string& ys = PositionText(t.repeated.y, y);
   LineWriter& out = t.body;
   DxfPair(out, " 10", xs);
   DxfPair(out, " 20", ys);
