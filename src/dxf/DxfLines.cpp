@@ -150,13 +150,7 @@ std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view t
   // and the subclass marker: laid out in the sink's buffer at once.
   constexpr std::string_view kType = "  0\r\n", kHandle = "\r\n  5\r\n",
                              kOwner = "\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n", kSubclass = "\r\n100\r\n";
-  std::string& b = out.Buffer();
-  const size_t at = b.size();
-  b.resize(at + kType.size() + type.size() + kHandle.size() + handle.size() + kOwner.size() + layer.size() +
-           kSubclass.size() + subclass.size());
-  char* p = b.data() + at;
-  for (std::string_view piece : {kType, type, kHandle, std::string_view(handle), kOwner, layer, kSubclass, subclass})
-    p = std::copy(piece.begin(), piece.end(), p);
+  AppendPieces(out.Buffer(), {kType, type, kHandle, handle, kOwner, layer, kSubclass, subclass});
   out.EndLine();
   return handle;
 }

@@ -1,7 +1,9 @@
 // The DXF writer seam: every line of a drawing and every group record goes out
 // through the functions here into a LineWriter; and the handle counter shared by all writers.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,16 @@ bool ParseHandle(std::string_view text, uint64_t& handle);
 // then holds every byte written. The functions are inline or write into the
 // sink's buffer in place: no virtual call per value on the hot path. Nothing
 // else writes a DXF line.
+
+// `pieces` appended to `buffer` one after another, its room made once.
+inline void AppendPieces(std::string& buffer, std::initializer_list<std::string_view> pieces) {
+  const size_t at = buffer.size();
+  size_t size = at;
+  for (std::string_view piece : pieces) size += piece.size();
+  buffer.resize(size);
+  char* p = buffer.data() + at;
+  for (std::string_view piece : pieces) p = std::copy(piece.begin(), piece.end(), p);
+}
 
 // A group code and its value.
 inline void DxfPair(LineWriter& out, std::string_view code, std::string_view value) { out.Lines(code, value); }

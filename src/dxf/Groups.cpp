@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <utility>
@@ -574,22 +573,14 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
   bool opens;
   std::string_view member;
   std::string& b = out.Buffer();
-  auto put = [&b](std::initializer_list<std::string_view> pieces) {
-    const size_t at = b.size();
-    size_t size = at;
-    for (std::string_view piece : pieces) size += piece.size();
-    b.resize(size);
-    char* p = b.data() + at;
-    for (std::string_view piece : pieces) p = std::copy(piece.begin(), piece.end(), p);
-  };
   bool first = true;
   while (members.Next(opens, member)) {
     if (opens) {
       if (!first) out.EndLine();
       first = false;
-      put({"  0\r\nGROUP\r\n  5\r\n", HandleText(++g, buf), "\r\n", head, "340\r\n", member});
+      AppendPieces(b, {"  0\r\nGROUP\r\n  5\r\n", HandleText(++g, buf), "\r\n", head, "340\r\n", member});
     } else {
-      put({"\r\n340\r\n", member});
+      AppendPieces(b, {"\r\n340\r\n", member});
     }
   }
   if (!first) out.EndLine();
