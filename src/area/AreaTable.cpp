@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -68,15 +70,18 @@ class LineLayout {
  public:
   void Clear() { size_ = 0; }
   std::string_view View() const { return {buf_.data(), size_}; }
-  void Put(std::string_view text) { std::char_traits<char>::copy(Room(text.size()), text.data(), text.size()); }
+  void Put(std::string_view text) { Copy(Room(text.size()), text); }
   void Put(char c) { *Room(1) = c; }
   void Repeat(char c, size_t count) { std::char_traits<char>::assign(Room(count), count, c); }
   // `text` right-aligned in `width` bytes ("%*s").
   void Pad(std::string_view text, int width) {
     const size_t blanks = static_cast<int>(text.size()) < width ? width - text.size() : 0;
     char* at = Room(blanks + text.size());
-    std::char_traits<char>::assign(at, blanks, ' ');
-    std::char_traits<char>::copy(at + blanks, text.data(), text.size());
+    // A field's few blanks are put as one block of the slack's size: the
+    // bytes past them are the text's, put next.
+    if (blanks <= kSlack) std::memcpy(at, kBlanks, kSlack);
+    else std::char_traits<char>::assign(at, blanks, ' ');
+    Copy(at + blanks, text);
   }
   void PadInt(int32_t value, int width) {
     char digits[16];
@@ -94,15 +99,40 @@ class LineLayout {
     AppendFixed(number_, value, width, decimals);
     Put(number_);
   }
+  // The same for value = units / 10^decimals with a whole `units`, read
+  // from its digits where they hold it.
+  void Fixed(long double value, long double units, int width, int decimals) {
+    if (!(std::fabs(units) < kWholeUnitsLimit)) return Fixed(value, width, decimals);
+    char digits[32];
+    Pad(WholeUnitsDigits(units, decimals, digits), width);
+  }
 
  private:
+  // Room for `bytes` more, with kSlack bytes to spare after them.
+  static constexpr size_t kSlack = 32;
+  static constexpr char kBlanks[kSlack + 1] = "                                ";
   char* Room(size_t bytes) {
-    if (buf_.size() - size_ < bytes) Grow(bytes);
+    if (buf_.size() - size_ < bytes + kSlack) Grow(bytes + kSlack);
     char* at = buf_.data() + size_;
     size_ += bytes;
     return at;
   }
   void Grow(size_t bytes) { buf_.resize(std::max(2 * buf_.size(), size_ + bytes)); }
+  // The short texts of the fields are copied in a few moves of their own,
+  // each within the text.
+  static void Copy(char* to, std::string_view text) {
+    const char* from = text.data();
+    const size_t n = text.size();
+    if (n >= 8 && n <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+      std::char_traits<char>::copy(to, from, n);
+    }
+  }
   std::string buf_;
   size_t size_ = 0;
   std::string number_;
@@ -216,7 +246,7 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
     line.Pad(row.p2, w.XYDiffWidth);
     line.PadAngle(row.direction);
     line.PadAngle(row.included);
-    line.Fixed(row.length, 9, 3);
+    line.Fixed(row.length, row.lengthUnits, 9, 3);
     emitLine();
   }
 

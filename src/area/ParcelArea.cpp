@@ -123,7 +123,8 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     row.y = std::move(yText[i]);
     CalculatedText(calc, p1, row.p1);
     CalculatedText(calc, p2, row.p2);
-    row.length = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000) / 1000;
+    row.lengthUnits = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000);
+    row.length = row.lengthUnits / 1000;
     section.perimeter += row.length;
 
     // The side back to the previous vertex is that vertex's side forward,

@@ -170,6 +170,7 @@ struct AreaRow {
   ShownAngle direction;
   ShownAngle included;
   long double length = 0;  // three decimals
+  long double lengthUnits = 0;  // the same, a whole number of 0.001
 };
 
 struct AreaArcRow {

@@ -183,16 +183,23 @@ static uint64_t WholeMagnitude(long double t) {
 
 std::string_view WholeUnitsDigits(long double t, int k, char (&buf)[32]) {
   char* const end = buf + sizeof buf;
-  // At least k + 1 digits, then the whole part moved one place to the left
-  // for the point.
-  char* first = WriteDigitsBackward(end, WholeMagnitude(t));
-  while (end - first <= k) *--first = '0';
+  uint64_t n = WholeMagnitude(t);
+  char* first = end;
   if (k > 0) {
-    const auto whole = static_cast<size_t>(end - first - k);
-    std::memmove(first - 1, first, whole);
-    --first;
-    first[whole] = '.';
+    // The k digits after the point, leading zeros kept, two at a time from
+    // the right; then the point and the whole part ("0" when there is none).
+    for (int left = k; left >= 2; left -= 2) {
+      first -= 2;
+      std::memcpy(first, kDigitPairs + 2 * (n % 100), 2);
+      n /= 100;
+    }
+    if (k & 1) {
+      *--first = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    *--first = '.';
   }
+  first = WriteDigitsBackward(first, n);
   if (t < 0) *--first = '-';
   return {first, static_cast<size_t>(end - first)};
 }
