@@ -88,11 +88,20 @@ class LineLayout {
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     Pad(std::string_view(digits, static_cast<size_t>(end - digits)), width);
   }
-  // "%5d%3d%3d"
+  // "%5d%3d%3d". Numbers that fit their fields, as a shown angle's always
+  // do, have their digits put straight over the fields' blanks.
   void PadAngle(const ShownAngle& a) {
-    PadInt(a.degrees, 5);
-    PadInt(a.minutes, 3);
-    PadInt(a.seconds, 3);
+    if (a.degrees < 0 || a.degrees > 99999 || a.minutes < 0 || a.minutes > 999 || a.seconds < 0 || a.seconds > 999) {
+      PadInt(a.degrees, 5);
+      PadInt(a.minutes, 3);
+      PadInt(a.seconds, 3);
+      return;
+    }
+    char* at = Room(11);
+    std::memcpy(at, kBlanks, 16);
+    WriteDigitsBackward(at + 5, static_cast<uint32_t>(a.degrees));
+    WriteDigitsBackward(at + 8, static_cast<uint32_t>(a.minutes));
+    WriteDigitsBackward(at + 11, static_cast<uint32_t>(a.seconds));
   }
   void Fixed(long double value, int width, int decimals) {
     number_.clear();
@@ -327,7 +336,8 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
   return lines;
 }
 
-AreaTableWriter::AreaTableWriter() : layout_(std::make_unique<SectionLayout>()) {}
+AreaTableWriter::AreaTableWriter()
+    : layout_(std::make_unique<SectionLayout>()), section_(std::make_unique<AreaSection>()) {}
 
 void AreaTableWriter::Create(const std::string& path) {
   file_.Create(path);
@@ -354,7 +364,8 @@ std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& 
 }
 
 void AreaTableWriter::WriteSection(const Job& job) {
-  const AreaSection section = ComputeParcelArea(job.input, job.key, *job.options, AreaDetail::Full);
+  AreaSection& section = *section_;
+  ComputeParcelArea(job.input, job.key, *job.options, AreaDetail::Full, section);
   widths_.NameWidth = std::max(widths_.NameWidth, job.nameWidth);
   WidenAreaColumns(widths_, section);
   layout_->Emit(section, widths_, [this](std::string_view line) { file_.Line(line); });

@@ -72,16 +72,29 @@ AreaSection ComputeParcelArea(const Block& block, const std::string& key,
 
 AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
                               const ConversionOptions& options, AreaDetail detail) {
+  AreaSection section;
+  ComputeParcelArea(input, key, options, detail, section);
+  return section;
+}
+
+void ComputeParcelArea(const ParcelInput& input, const std::string& key, const ConversionOptions& options,
+                       AreaDetail detail, AreaSection& section) {
   const int coordRounding = options.CoordRounding;
   const int calc = options.CalcRounding;
   const bool full = detail == AreaDetail::Full;
-  AreaSection section;
   section.key = key;
+  section.perimeter = 0;
+  section.arcs.clear();
+  section.subtotal.clear();
+  section.total.clear();
 
-  // Coordinates in table axes, rounded for the table: the texts and the
-  // values read back from them.
+  // Coordinates in table axes, rounded for the table: the values read back
+  // from their texts, and the texts into the rows (the closing vertex, a copy
+  // of the first, has no row of its own).
   const std::vector<AreaPoint>& points = input.ring;
   const size_t n = points.size();
+  const size_t rows = n == 0 ? 0 : n - 1;
+  section.rows.resize(full ? rows : 0);  // rows kept from a section before keep their room
   // A vertex of the ring in table axes, and its coordinates as rounded for the table.
   struct TableVertex {
     TablePoint point;
@@ -89,11 +102,11 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
   };
   std::vector<TableVertex> v;
   v.reserve(n);
-  std::vector<std::string> xText(full ? n : 0), yText(full ? n : 0);
   for (size_t i = 0; i < n; ++i) {
     const TablePoint t = ToTable(points[i], options);
-    const long double tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, full ? &xText[i] : nullptr);
-    const long double tableY = RoundCoordinate(coordRounding, t.decimalsY, t.y, full ? &yText[i] : nullptr);
+    const bool texts = full && i < rows;
+    const long double tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, texts ? &section.rows[i].x : nullptr);
+    const long double tableY = RoundCoordinate(coordRounding, t.decimalsY, t.y, texts ? &section.rows[i].y : nullptr);
     v.push_back({t, tableX, tableY});
   }
 
@@ -101,26 +114,23 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
   // double area sums; the rows' texts, lengths and angles are for the table.
   long double s1 = 0, s2 = 0;
   long double lastX = NAN, lastY = NAN, lastSlope = 0;  // the row before's side forward
-  const size_t rows = n == 0 ? 0 : n - 1;
-  if (full) section.rows.reserve(rows);
   for (size_t i = 0; i < rows; ++i) {
     const size_t p = i == 0 ? n - 2 : i - 1;
     const size_t q = i + 1;
     const long double x = v[i].tableX, y = v[i].tableY;
-    AreaRow row;
+    AreaRow* const shown = full ? &section.rows[i] : nullptr;  // the row of the table
     const long double dx = RoundCoordinate(coordRounding, v[i].point.decimalsX, v[q].tableX - v[p].tableX,
-                                             full ? &row.dx : nullptr);
+                                             shown ? &shown->dx : nullptr);
     const long double dy = RoundCoordinate(coordRounding, v[i].point.decimalsY, v[q].tableY - v[p].tableY,
-                                             full ? &row.dy : nullptr);
+                                             shown ? &shown->dy : nullptr);
     const long double p1 = dx * y;
     const long double p2 = x * dy;
     s1 += p1;
     s2 += p2;
     if (!full) continue;
 
+    AreaRow& row = *shown;
     row.name = points[i].name;
-    row.x = std::move(xText[i]);  // each vertex's texts go into its one row
-    row.y = std::move(yText[i]);
     CalculatedText(calc, p1, row.p1);
     CalculatedText(calc, p2, row.p2);
     row.lengthUnits = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000);
@@ -141,7 +151,6 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     if (beta < 0) beta += 360;
     if (beta >= 360) beta -= 360;
     row.included = ShowAngle(beta);
-    section.rows.push_back(std::move(row));
   }
 
   // The polygon: double areas, areas, and its machine area.
@@ -149,11 +158,15 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
     CalculatedText(calc, s1, section.s1);
     CalculatedText(calc, s2, section.s2);
     CalculatedText(calc, std::fabs(s2 / 2), section.a2);
+  } else {
+    section.s1.clear();
+    section.s2.clear();
+    section.a2.clear();
   }
   const long double area = CalculatedText(calc, std::fabs(s1 / 2), section.a1);
   section.polygonMachineArea = FormatArea(options.AreaRounding, area);
   section.machineArea = section.polygonMachineArea;
-  if (input.arcs.empty()) return section;
+  if (input.arcs.empty()) return;
 
   // Arc sides: a positive radius adds its circular segment, a negative one
   // takes it away, whichever way round the parcel runs.
@@ -195,7 +208,6 @@ AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
   const long double total = TextValue(section.subtotal) + area;
   section.total = FormatArea(calc, total);
   section.machineArea = FormatArea(options.AreaRounding, total);
-  return section;
 }
 
 }  // namespace kv

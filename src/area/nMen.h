@@ -68,6 +68,7 @@ ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup);
 // by a worker thread of the writer's own, in the order they are handed over,
 // while the run goes on; the area text the drawing needs is computed at once.
 class SectionLayout;  // the lines of the sections, laid out
+struct AreaSection;
 
 class AreaTableWriter {
  public:
@@ -136,6 +137,7 @@ class AreaTableWriter {
   LineWriter file_;
   AreaColumnWidths widths_;  // the worker's, while it runs
   std::unique_ptr<SectionLayout> layout_;  // the worker's, while it runs
+  std::unique_ptr<AreaSection> section_;   // the worker's: each section computed into it
   int nameWidth_ = AreaColumnWidths{}.NameWidth;
   // Sections are handed over in batches of about kBatchPoints points (or one
   // parcel of any size): a thousand wake-ups a million points. Batches wait
@@ -204,6 +206,10 @@ struct AreaSection {
 enum class AreaDetail { Full, AreaOnly };
 AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
                               const ConversionOptions& options, AreaDetail detail);
+// The same into `section`, every field set anew: the room of the rows of a
+// section computed before is used again.
+void ComputeParcelArea(const ParcelInput& input, const std::string& key, const ConversionOptions& options,
+                       AreaDetail detail, AreaSection& section);
 // The same, Full, for the block's points taken through `lookup`.
 AreaSection ComputeParcelArea(const Block& block, const std::string& key,
                               const ConversionOptions& options, const PointLookup& lookup);

@@ -295,4 +295,43 @@ TEST_F(AreaParcel, AgreesWithTheHandComputation) {
   }
 }
 
+// The table's writer computes each section into the one before: whatever the
+// earlier section held (more rows, arcs, longer texts), the later one comes
+// out as if computed afresh.
+TEST_F(AreaParcel, ASectionComputedIntoAnEarlierOneIsComputedAfresh) {
+  PointBook book;
+  const long double xy[6][2] = {{-35210.125L, 12040.35L}, {-35190.412L, 12045.918L}, {-35185.007L, 12071.233L},
+                                {-35202.664L, 12080.501L}, {0, 0}, {0, 10}};
+  for (int i = 0; i < 6; ++i) book.Add(i + 1, xy[i][0], xy[i][1]);
+  const kv::ConversionOptions o = kvtest::AreaOptions(0, 6, 4);
+  struct Parcel {
+    std::initializer_list<int32_t> ring;
+    bool arc;
+  } parcels[] = {{{1, 2, 3, 4}, true}, {{5, 6, 1}, false}, {{5, 6}, false}, {{1, 2, 3, 4, 1}, true}, {{5}, false}};
+  kv::AreaSection reused;
+  for (const Parcel& p : parcels) {
+    block = {};
+    book.Feed(block, p.ring);
+    if (p.arc) kv::AddParcelArc(block, 2, 3, -30, 1, 0);
+    const kv::ParcelInput input = kv::TakeParcelInput(block, book.Lookup());
+    const kv::AreaSection fresh = kv::ComputeParcelArea(input, "k", o, kv::AreaDetail::Full);
+    kv::ComputeParcelArea(input, "k", o, kv::AreaDetail::Full, reused);
+    const std::string what = std::to_string(p.ring.size()) + (p.arc ? " with an arc" : "");
+    kv::AreaColumnWidths widths;
+    kv::WidenAreaColumns(widths, fresh);
+    EXPECT_EQ(kv::AreaSectionLines(reused, widths), kv::AreaSectionLines(fresh, widths)) << what;
+    EXPECT_EQ(reused.rows.size(), fresh.rows.size()) << what;
+    EXPECT_EQ(reused.arcs.size(), fresh.arcs.size()) << what;
+    EXPECT_EQ(reused.machineArea, fresh.machineArea) << what;
+    EXPECT_EQ(reused.subtotal, fresh.subtotal) << what;
+    EXPECT_EQ(reused.total, fresh.total) << what;
+  }
+  // The machine area alone, into a full section: none of its texts stay.
+  const kv::AreaSection alone = kv::ComputeParcelArea(kv::TakeParcelInput(block, book.Lookup()), "k", o,
+                                                      kv::AreaDetail::AreaOnly);
+  kv::ComputeParcelArea(kv::TakeParcelInput(block, book.Lookup()), "k", o, kv::AreaDetail::AreaOnly, reused);
+  EXPECT_TRUE(reused.rows.empty() && reused.s1.empty() && reused.s2.empty() && reused.a2.empty());
+  EXPECT_EQ(reused.machineArea, alone.machineArea);
+}
+
 }  // namespace
