@@ -337,7 +337,9 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
 }
 
 AreaTableWriter::AreaTableWriter()
-    : layout_(std::make_unique<SectionLayout>()), section_(std::make_unique<AreaSection>()) {}
+    : layout_(std::make_unique<SectionLayout>()),
+      section_(std::make_unique<AreaSection>()),
+      areaOnly_(std::make_unique<AreaSection>()) {}
 
 void AreaTableWriter::Create(const std::string& path) {
   file_.Create(path);
@@ -351,7 +353,8 @@ std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& 
                                          const ConversionOptions& options, const PointLookup& lookup,
                                          int64_t line) {
   Job job{key, TakeParcelInput(block, lookup), &options, nameWidth_, line};
-  std::string areaText = ComputeParcelArea(job.input, key, options, AreaDetail::AreaOnly).machineArea;
+  ComputeParcelArea(job.input, key, options, AreaDetail::AreaOnly, *areaOnly_);
+  std::string areaText = areaOnly_->machineArea;
   if (options.AreaUnitSuffix) areaText.append(lit::kAreaSquareMetre);
   if (threadless_) {
     WriteSection(job);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "area/nMen.h"
 #include "text/Fields.h"
@@ -95,19 +96,23 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
   const size_t n = points.size();
   const size_t rows = n == 0 ? 0 : n - 1;
   section.rows.resize(full ? rows : 0);  // rows kept from a section before keep their room
-  // A vertex of the ring in table axes, and its coordinates as rounded for the table.
+  // A vertex of the ring in table axes: its coordinates as rounded for the
+  // table, and the decimals of the differences. Most rings are short: theirs
+  // fit here without an allocation.
   struct TableVertex {
-    TablePoint point;
-    long double tableX = 0, tableY = 0;
+    long double tableX, tableY;
+    int decimalsX, decimalsY;
   };
-  std::vector<TableVertex> v;
-  v.reserve(n);
+  TableVertex shortRing[16];
+  std::vector<TableVertex> longRing;
+  if (n > std::size(shortRing)) longRing.resize(n);
+  TableVertex* const v = longRing.empty() ? shortRing : longRing.data();
   for (size_t i = 0; i < n; ++i) {
     const TablePoint t = ToTable(points[i], options);
     const bool texts = full && i < rows;
     const long double tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, texts ? &section.rows[i].x : nullptr);
     const long double tableY = RoundCoordinate(coordRounding, t.decimalsY, t.y, texts ? &section.rows[i].y : nullptr);
-    v.push_back({t, tableX, tableY});
+    v[i] = {tableX, tableY, t.decimalsX, t.decimalsY};
   }
 
   // One row per vertex but the closing one. The area alone needs only the
@@ -119,9 +124,9 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
     const size_t q = i + 1;
     const long double x = v[i].tableX, y = v[i].tableY;
     AreaRow* const shown = full ? &section.rows[i] : nullptr;  // the row of the table
-    const long double dx = RoundCoordinate(coordRounding, v[i].point.decimalsX, v[q].tableX - v[p].tableX,
+    const long double dx = RoundCoordinate(coordRounding, v[i].decimalsX, v[q].tableX - v[p].tableX,
                                              shown ? &shown->dx : nullptr);
-    const long double dy = RoundCoordinate(coordRounding, v[i].point.decimalsY, v[q].tableY - v[p].tableY,
+    const long double dy = RoundCoordinate(coordRounding, v[i].decimalsY, v[q].tableY - v[p].tableY,
                                              shown ? &shown->dy : nullptr);
     const long double p1 = dx * y;
     const long double p2 = x * dy;

@@ -10,12 +10,15 @@
 
 namespace kv {
 
+using rounding::ClampDecimals;
+using rounding::CoordinateUnits;
+using rounding::DirectValue;
+using rounding::kPow10;
+using rounding::TiesToEven;
+
 namespace {
 
-constexpr long double kPow10[9] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
 constexpr long double kPi = std::numbers::pi_v<long double>;
-
-int ClampDecimals(int k) { return std::clamp(k, 0, 8); }
 
 std::string Fixed(long double value, int k) { return FormatFixed(value, 11 + k, k); }
 
@@ -40,12 +43,6 @@ std::string WholeUnits(long double t, int k) {
   return std::fabs(t) < kWholeUnitsLimit ? DirectFixed(t, k) : Fixed(t / kPow10[k], k);
 }
 
-// The value the direct text of t reads as (TextValue), |t| < kWholeUnitsLimit:
-// the text has at most 17 digits, so reading it divides its whole number by
-// 10^k, once, correctly rounded; a zero reads as +0. (t is whole and below
-// 2^63: it is that number as it stands.)
-long double DirectValue(long double t, int k) { return t == 0 ? 0.0L : t / kPow10[k]; }
-
 // The same text trimmed, into `text` (its room reused); returns the value
 // that text reads as (TextValue).
 long double TrimmedWholeUnits(long double t, int k, std::string& text) {
@@ -57,11 +54,6 @@ long double TrimmedWholeUnits(long double t, int k, std::string& text) {
   text.assign(WholeUnitsDigits(t, k, buf));
   return DirectValue(t, k);
 }
-
-// rint rounds as nearbyint does (to nearest, ties to even, in the default
-// mode this program never leaves) without saving and restoring the
-// floating-point state on every call.
-long double TiesToEven(long double x) { return std::rint(x); }
 
 }  // namespace
 
@@ -79,30 +71,12 @@ const std::vector<std::string_view>& CalcRoundingItems() {
   return items;
 }
 
-int CoordinateDecimals(int coordRounding, int decimals) {
-  return ClampDecimals(coordRounding == 0 ? decimals : coordRounding - 1);
-}
-
-namespace {
-
-// The whole number of 10^-k a coordinate is rounded to.
-long double CoordinateUnits(int k, long double value) {
-  const long double scaled = value * kPow10[k];
-  if (k == 8) return TiesToEven(scaled);  // ties to even, nothing added
-  return TowardZero(value >= 0 ? scaled + 0.5L : scaled - 0.5L);
-}
-
-}  // namespace
-
 std::string FormatCoordinate(int coordRounding, int decimals, long double value) {
   const int k = CoordinateDecimals(coordRounding, decimals);
   return WholeUnits(CoordinateUnits(k, value), k);
 }
 
-long double RoundCoordinate(int coordRounding, int decimals, long double value, std::string* text) {
-  const int k = CoordinateDecimals(coordRounding, decimals);
-  const long double t = CoordinateUnits(k, value);
-  if (!text && std::fabs(t) < kWholeUnitsLimit) return DirectValue(t, k);  // no text to write
+long double rounding::UnitsText(long double t, int k, std::string* text) {
   std::string unused;
   return TrimmedWholeUnits(t, k, text ? *text : unused);
 }

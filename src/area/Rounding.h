@@ -1,10 +1,14 @@
 // The rounding choices of the area table and its number formats: coordinates,
 // calculated values, cut-down areas, degrees-minutes-seconds and small helpers.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/FixedPoint.h"
 
 namespace kv {
 
@@ -15,11 +19,45 @@ const std::vector<std::string_view>& CoordRoundingItems();
 const std::vector<std::string_view>& CalcRoundingItems();
 inline const std::vector<std::string_view>& AreaRoundingItems() { return CalcRoundingItems(); }
 
+// The steps the formats below share; those the area's sums go through on
+// every vertex are inline.
+namespace rounding {
+
+inline constexpr long double kPow10[9] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
+
+inline int ClampDecimals(int k) { return std::clamp(k, 0, 8); }
+
+// rint rounds as nearbyint does (to nearest, ties to even, in the default
+// mode this program never leaves) without saving and restoring the
+// floating-point state on every call.
+inline long double TiesToEven(long double x) { return std::rint(x); }
+
+// The whole number of 10^-k a coordinate is rounded to.
+inline long double CoordinateUnits(int k, long double value) {
+  const long double scaled = value * kPow10[k];
+  if (k == 8) return TiesToEven(scaled);  // ties to even, nothing added
+  return TowardZero(value >= 0 ? scaled + 0.5L : scaled - 0.5L);
+}
+
+// The value the direct text of a whole t of 10^-k reads as (TextValue),
+// |t| < kWholeUnitsLimit: the text has at most 17 digits, so reading it
+// divides its whole number by 10^k, once, correctly rounded; a zero reads as
+// +0. (t is whole and below 2^63: it is that number as it stands.)
+inline long double DirectValue(long double t, int k) { return t == 0 ? 0.0L : t / kPow10[k]; }
+
+// The text of t / 10^k trimmed, into `text` when given, and the value that
+// text reads as.
+long double UnitsText(long double t, int k, std::string* text);
+
+}  // namespace rounding
+
 // The decimals a coordinate is written with: its own `decimals` for item 0
 // ("変更無(有効桁内)"), otherwise the item index less one. Every formatter
 // here works with 0 to 8 decimals; a k outside that range is clamped into it
 // (a point with more than 8 decimals of its own is written with 8).
-int CoordinateDecimals(int coordRounding, int decimals);
+inline int CoordinateDecimals(int coordRounding, int decimals) {
+  return rounding::ClampDecimals(coordRounding == 0 ? decimals : coordRounding - 1);
+}
 
 // A coordinate or coordinate difference at CoordinateDecimals(...) decimals:
 // halves away from zero for 0 to 7 decimals, to the even neighbour at 8.
@@ -27,7 +65,12 @@ int CoordinateDecimals(int coordRounding, int decimals);
 std::string FormatCoordinate(int coordRounding, int decimals, long double value);
 // FormatCoordinate's text trimmed into `text` (when given), and the value that
 // text reads as (TextValue): what the table computes with next.
-long double RoundCoordinate(int coordRounding, int decimals, long double value, std::string* text);
+inline long double RoundCoordinate(int coordRounding, int decimals, long double value, std::string* text) {
+  const int k = CoordinateDecimals(coordRounding, decimals);
+  const long double t = rounding::CoordinateUnits(k, value);
+  if (!text && std::fabs(t) < kWholeUnitsLimit) return rounding::DirectValue(t, k);  // no text to write
+  return rounding::UnitsText(t, k, text);
+}
 // A product, sum or area at k decimals, rounded on the magnitude with ties to
 // even and the sign restored. Right-aligned in 11 + k bytes, untrimmed.
 std::string FormatCalculated(int k, long double value);

@@ -138,6 +138,7 @@ class AreaTableWriter {
   AreaColumnWidths widths_;  // the worker's, while it runs
   std::unique_ptr<SectionLayout> layout_;  // the worker's, while it runs
   std::unique_ptr<AreaSection> section_;   // the worker's: each section computed into it
+  std::unique_ptr<AreaSection> areaOnly_;  // the run's: each area text computed into it
   int nameWidth_ = AreaColumnWidths{}.NameWidth;
   // Sections are handed over in batches of about kBatchPoints points (or one
   // parcel of any size): a thousand wake-ups a million points. Batches wait
