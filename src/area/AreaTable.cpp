@@ -343,6 +343,7 @@ AreaTableWriter::AreaTableWriter()
 
 void AreaTableWriter::Create(const std::string& path) {
   file_.Create(path);
+  refilling_ = true;
   widths_ = AreaColumnWidths{};
   nameWidth_ = widths_.NameWidth;
 }
@@ -352,7 +353,12 @@ void AreaTableWriter::WidenNameWidth(int bytes) { nameWidth_ = std::max(nameWidt
 std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& key,
                                          const ConversionOptions& options, const PointLookup& lookup,
                                          int64_t line) {
-  Job job{key, TakeParcelInput(block, lookup), &options, nameWidth_, line};
+  Job job = SpareJob();
+  job.key = key;
+  TakeParcelInput(block, lookup, job.input);
+  job.options = &options;
+  job.nameWidth = nameWidth_;
+  job.line = line;
   ComputeParcelArea(job.input, key, options, AreaDetail::AreaOnly, *areaOnly_);
   std::string areaText = areaOnly_->machineArea;
   if (options.AreaUnitSuffix) areaText.append(lit::kAreaSquareMetre);
@@ -364,6 +370,22 @@ std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& 
   pending_.push_back(std::move(job));
   if (pendingPoints_ >= kBatchPoints) HandOver();
   return areaText;
+}
+
+void AreaTableWriter::Job::Empty() noexcept {
+  constexpr size_t kKeptPoints = 1 << 12;
+  key.clear();
+  if (input.ring.capacity() > kKeptPoints) input.ring = {};
+  input.ring.clear();
+  input.arcs.clear();
+  input.arcEnds.clear();
+}
+
+AreaTableWriter::Job AreaTableWriter::SpareJob() {
+  if (spare_.empty()) return Job();
+  Job job = std::move(spare_.back());
+  spare_.pop_back();
+  return job;
 }
 
 void AreaTableWriter::WriteSection(const Job& job) {
@@ -386,7 +408,6 @@ AreaTableWriter::Outcome AreaTableWriter::WriteSections(std::vector<Job>& jobs, 
       }
     }
   }
-  jobs.clear();
   return outcome;
 }
 
@@ -405,6 +426,7 @@ void AreaTableWriter::HandOver() {
       // No thread to be had: the sections are written as they come.
       threadless_ = true;
       Keep(WriteSections(pending_, static_cast<bool>(failure_)));
+      pending_.clear();
       pendingPoints_ = 0;
       if (failure_) std::rethrow_exception(failure_);
       return;
@@ -414,6 +436,7 @@ void AreaTableWriter::HandOver() {
     std::unique_lock lock(mutex_);
     taken_.wait(lock, [&] { return handed_.empty() || handedPoints_ + pendingPoints_ <= kMaxHandedPoints; });
     if (failure_) std::rethrow_exception(failure_);
+    if (spare_.empty()) spare_.swap(returned_);
     if (handed_.empty()) {
       handed_.swap(pending_);  // pending_ takes the emptied vector back
     } else {
@@ -428,6 +451,14 @@ void AreaTableWriter::HandOver() {
 }
 
 void AreaTableWriter::HandOverRest() {
+  // No job is filled from here on: the spare ones are freed.
+  std::vector<Job> spare, returned;
+  spare.swap(spare_);
+  {
+    std::lock_guard lock(mutex_);
+    refilling_ = false;
+    returned.swap(returned_);
+  }
   if (threadless_ || pending_.empty()) return;
   if (worker_.joinable() || pendingPoints_ >= kBatchPoints / 8) HandOver();
 }
@@ -448,8 +479,23 @@ void AreaTableWriter::Work() {
     lock.unlock();
     taken_.notify_all();
     const Outcome outcome = WriteSections(batch, failedBefore);
+    for (Job& job : batch) job.Empty();
     lock.lock();
     Keep(outcome);
+    // The emptied jobs go back to the run, as many as it may keep; when no
+    // room can be had for them they are dropped.
+    try {
+      const size_t room = refilling_ ? kMaxSpareJobs - std::min(kMaxSpareJobs, returned_.size()) : 0;
+      const size_t kept = std::min(batch.size(), room);
+      if (returned_.empty() && kept == batch.size() && kept > 0) {
+        returned_.swap(batch);
+      } else {
+        returned_.insert(returned_.end(), std::make_move_iterator(batch.begin()),
+                         std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(kept)));
+      }
+    } catch (...) {
+    }
+    batch.clear();
     working_ = false;
     taken_.notify_all();
   }
@@ -462,6 +508,7 @@ void AreaTableWriter::Settle() {
   }
   // The worker is idle: what was not handed over yet is written here.
   Keep(WriteSections(pending_, static_cast<bool>(failure_)));
+  pending_.clear();
   pendingPoints_ = 0;
 }
 

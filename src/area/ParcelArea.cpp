@@ -35,6 +35,10 @@ TablePoint ToTable(const AreaPoint& p, const ConversionOptions& o) {
   return {x, y, p.decimalsX + more, p.decimalsY + more};
 }
 
+bool SameCoordinates(const AreaPoint& a, const AreaPoint& b) {
+  return a.x == b.x && a.y == b.y && a.decimalsX == b.decimalsX && a.decimalsY == b.decimalsY;
+}
+
 std::string ArcPointName(const AreaPoint& p, int32_t number) {
   return Trim(p.name).empty() ? std::to_string(number) : p.name;
 }
@@ -51,6 +55,13 @@ void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
 
 ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup) {
   ParcelInput input;
+  TakeParcelInput(block, lookup, input);
+  return input;
+}
+
+void TakeParcelInput(const Block& block, const PointLookup& lookup, ParcelInput& input) {
+  input.ring.clear();
+  input.arcEnds.clear();
   // The ring is closed by a copy of the first vertex unless the last repeats it.
   const std::vector<BlockVertex>& vertices = block.vertices;
   const bool closing = !vertices.empty() && vertices.back().number != vertices.front().number;
@@ -63,7 +74,6 @@ ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup) {
     input.arcEnds.push_back(lookup(arc.from));
     input.arcEnds.push_back(lookup(arc.to));
   }
-  return input;
 }
 
 AreaSection ComputeParcelArea(const Block& block, const std::string& key,
@@ -108,6 +118,11 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
   if (n > std::size(shortRing)) longRing.resize(n);
   TableVertex* const v = longRing.empty() ? shortRing : longRing.data();
   for (size_t i = 0; i < n; ++i) {
+    // The closing vertex repeats the first: its coordinates round alike.
+    if (i == rows && i > 0 && SameCoordinates(points[i], points[0])) {
+      v[i] = v[0];
+      continue;
+    }
     const TablePoint t = ToTable(points[i], options);
     const bool texts = full && i < rows;
     const long double tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, texts ? &section.rows[i].x : nullptr);

@@ -62,6 +62,8 @@ struct ParcelInput {
   std::vector<AreaPoint> arcEnds;  // from, to of arcs[0], then of arcs[1], ...
 };
 ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup);
+// The same into `input`, whose lists keep their room.
+void TakeParcelInput(const Block& block, const PointLookup& lookup, ParcelInput& input);
 
 // The area table file of one run, open from the start of the run to its end,
 // with the column widths its sections share. Sections are computed and written
@@ -117,6 +119,9 @@ class AreaTableWriter {
     const ConversionOptions* options = nullptr;
     int nameWidth = 0;
     int64_t line = 0;
+    // Emptied for the next parcel, keeping the room of its lists (not of
+    // an unusually long ring).
+    void Empty() noexcept;
   };
   void WriteSection(const Job& job);
   // Writes the sections of `jobs` in order, unless a section failed before,
@@ -148,6 +153,14 @@ class AreaTableWriter {
   // handed over, being written), or one parcel of any size.
   static constexpr size_t kBatchPoints = 1 << 12;
   static constexpr size_t kMaxHandedPoints = 1 << 15;
+  // Written jobs go back to the run, emptied, and are filled again: the room
+  // of a parcel's lists is allocated by the run's thread once, not once a
+  // parcel (and freed by the other thread). At most kMaxSpareJobs are kept.
+  static constexpr size_t kMaxSpareJobs = 1 << 14;
+  Job SpareJob();
+  std::vector<Job> spare_;     // the run's own, ready to be filled
+  std::vector<Job> returned_;  // under the lock: written by the worker, emptied
+  bool refilling_ = true;      // under the lock: the run still fills jobs
   std::vector<Job> pending_;  // the run's own, not yet handed over
   size_t pendingPoints_ = 0;
   std::mutex mutex_;
