@@ -97,6 +97,7 @@ class Pass {
   // The entity body is a working file of the run: it goes when the run ends,
   // whether the drawing was written or the run stopped.
   ~Pass() {
+    if (bodyRemoval_.joinable()) bodyRemoval_.join();
     body_.CloseQuietly();
     if (bodyCreated_) RemoveWorkFile(body_.Path());
   }
@@ -118,6 +119,10 @@ class Pass {
   // Puts the drawing together with groups on: the header, the body, and the
   // footer with the groups, into `dxf` (`assembling` once it exists).
   void AssembleWithGroups(LineWriter& dxf, bool& assembling);
+  // The body is all in the drawing: it is removed on a thread of its own,
+  // beside the rest of the end (the system frees its pages meanwhile); where
+  // no thread can be had, here. Left to the end of the pass when even that fails.
+  void RemoveBody() noexcept;
   // Rethrows `failure`; a stop of the run gains the SIMA line it names.
   [[noreturn]] void StopAtLine(std::exception_ptr failure, const std::string& simaName, int64_t line);
   // Waits for the area table's sections; one that could not be written
@@ -133,7 +138,8 @@ class Pass {
   LineWriter body_, groups1_, groups2_;
   std::unique_ptr<PointGroupFeed> feed_;  // with groups on
   uint64_t fed_ = 0;  // the bytes of the first record file the feed was told of
-  bool bodyCreated_ = false;
+  bool bodyCreated_ = false;  // set by the body's removal once it is done
+  std::jthread bodyRemoval_;
   HeldPolyline polyline_;
   // Every entity goes into the body. A polyline is held until it closes, so
   // the entities of points read while a block is open stand before it: a
@@ -483,6 +489,9 @@ void Pass::AssembleWithGroups(LineWriter& dxf, bool& assembling) {
     waitForFooter();
     throw;
   }
+  // The entities are in the drawing, which is all a drawing put together
+  // again below takes them from: the body goes while the footer is written.
+  RemoveBody();
   waitForFooter();
   const uint64_t footerEnd = footerOut.Written();
   if (target_.handles.last == afterGroups.last) {
@@ -492,18 +501,34 @@ void Pass::AssembleWithGroups(LineWriter& dxf, bool& assembling) {
   }
   // A footer template that gives out handles otherwise (no "$A2", or more
   // than one): the drawing is put together again, the header written after
-  // the groups, the footer taken from the first drawing.
+  // the groups, the entities and the footer taken from the first drawing.
   const std::string first = dxf.Path();
   try {
     dxf.CreateWorkFile(out_ + ".part-", ".tmp");
     WriteHeader(dxf, extents_, opt_, target_.handles);
-    dxf.AppendFile(body_.Path(), 0, entities);
+    dxf.AppendFile(first, footerAt - entities, entities);
     dxf.AppendFile(first, footerAt, footerEnd - footerAt);
   } catch (...) {
     RemoveWorkFile(first);
     throw;
   }
   RemoveWorkFile(first);
+}
+
+void Pass::RemoveBody() noexcept {
+  if (bodyRemoval_.joinable() || !bodyCreated_) return;  // under way, or done
+  auto remove = [this]() noexcept {
+    try {
+      RemoveFile(body_.Path());
+      bodyCreated_ = false;
+    } catch (...) {
+    }
+  };
+  try {
+    bodyRemoval_ = std::jthread(remove);
+  } catch (...) {
+    remove();  // no thread to be had
+  }
 }
 
 void Pass::Finish(const std::string& simaName) {
@@ -543,23 +568,8 @@ void Pass::Finish(const std::string& simaName) {
     throw;
   }
   const std::string& temp = dxf.Path();
-  // The body is all in the drawing: it is removed on a thread of its own,
-  // beside the rest of the end (the system frees its pages meanwhile). Left
-  // to the end of the pass when even that fails.
-  auto removeBody = [this]() noexcept {
-    try {
-      RemoveFile(body_.Path());
-      bodyCreated_ = false;
-    } catch (...) {
-    }
-  };
-  std::jthread bodyRemoval;
+  RemoveBody();
   try {
-    try {
-      bodyRemoval = std::jthread(removeBody);
-    } catch (...) {
-      removeBody();  // no thread to be had
-    }
     StopOnTableFailure(simaName);
     areaTable_.Close();
   } catch (...) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -519,6 +520,7 @@ TEST(Assembly, HeaderSeedFollowsTheGroupsWhateverTheFooterTemplate) {
   const std::string sima =
       "A01,1,P1,0.000,0.000,1.0\r\nA01,2,P2,0.000,10.000,1.0\r\nA01,3,P3,10.000,10.000,1.0\r\n"
       "D00,1,1-1,1\r\nB01,1,P1\r\nB01,2,P2\r\nB01,3,P3\r\nD99\r\n";
+  std::map<int, std::string> entitiesAt;  // the drawing's entities with the template as it comes, by level
   for (const std::string* f : {&footer, &none, &twice}) {
     for (int level : {1, 2}) {
       SCOPED_TRACE((f == &footer ? "one $A2" : f == &none ? "no $A2" : "two $A2") + std::string(" level ") +
@@ -556,6 +558,12 @@ TEST(Assembly, HeaderSeedFollowsTheGroupsWhateverTheFooterTemplate) {
         if (*l == "  3" && l[2] == "350" && kv::ParseHandle(l[3], h)) highest = std::max(highest, h);
       EXPECT_EQ(seed, highest + 1);
       EXPECT_EQ(handles.last, seed) << "the next run goes on after the seed";
+      // A drawing put together again holds the same entities, byte for byte.
+      const size_t from = dxf.find("ENTITIES\r\n"), to = dxf.find("OBJECTS\r\n");
+      ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+      const std::string section = dxf.substr(from, to - from);
+      if (f == &footer) entitiesAt[level] = section;
+      else EXPECT_EQ(section, entitiesAt[level]);
     }
   }
 }
