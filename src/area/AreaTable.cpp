@@ -372,10 +372,17 @@ std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& 
   return areaText;
 }
 
+// A parcel of more points than this keeps no room for the next, neither in
+// its job nor in the worker's section.
+constexpr size_t kKeptPoints = 1 << 12;
+
 void AreaTableWriter::Job::Empty() noexcept {
-  constexpr size_t kKeptPoints = 1 << 12;
   key.clear();
   if (input.ring.capacity() > kKeptPoints) input.ring = {};
+  if (input.arcEnds.capacity() > kKeptPoints) {
+    input.arcs = {};
+    input.arcEnds = {};
+  }
   input.ring.clear();
   input.arcs.clear();
   input.arcEnds.clear();
@@ -394,6 +401,7 @@ void AreaTableWriter::WriteSection(const Job& job) {
   widths_.NameWidth = std::max(widths_.NameWidth, job.nameWidth);
   WidenAreaColumns(widths_, section);
   layout_->Emit(section, widths_, [this](std::string_view line) { file_.Line(line); });
+  if (section.rows.size() > kKeptPoints || section.arcs.size() > kKeptPoints) section = AreaSection();
 }
 
 AreaTableWriter::Outcome AreaTableWriter::WriteSections(std::vector<Job>& jobs, bool failedBefore) {
