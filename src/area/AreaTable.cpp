@@ -389,6 +389,12 @@ void AreaTableWriter::Job::Empty() noexcept {
 }
 
 AreaTableWriter::Job AreaTableWriter::SpareJob() {
+  if (spare_.empty() && !threadless_) {
+    // Those the worker has given back, before any new one: so no more jobs
+    // are held than are in flight at a time.
+    std::lock_guard lock(mutex_);
+    spare_.swap(returned_);
+  }
   if (spare_.empty()) return Job();
   Job job = std::move(spare_.back());
   spare_.pop_back();
@@ -444,7 +450,6 @@ void AreaTableWriter::HandOver() {
     std::unique_lock lock(mutex_);
     taken_.wait(lock, [&] { return handed_.empty() || handedPoints_ + pendingPoints_ <= kMaxHandedPoints; });
     if (failure_) std::rethrow_exception(failure_);
-    if (spare_.empty()) spare_.swap(returned_);
     if (handed_.empty()) {
       handed_.swap(pending_);  // pending_ takes the emptied vector back
     } else {
