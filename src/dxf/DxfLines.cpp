@@ -1,7 +1,5 @@
 #include "dxf/DxfLines.h"
 
-#include <algorithm>
-
 #include "text/Errors.h"
 #include "text/Fields.h"
 #include "text/FixedPoint.h"
@@ -111,18 +109,9 @@ const std::string& PositionText(RepeatedTexts::Recent& recent, long double value
 void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle,
                       std::string_view fields) {
   // Laid out in the file's buffer at once.
-  const bool withFields = kind != RecordKind::SeqEnd;
-  std::string& b = file.Buffer();
-  const size_t at = b.size();
-  b.resize(at + 2 + handle.size() + (withFields ? 1 + fields.size() : 0));
-  char* p = b.data() + at;
-  *p++ = static_cast<char>('0' + static_cast<int>(kind));
-  *p++ = ',';
-  p = std::copy(handle.begin(), handle.end(), p);
-  if (withFields) {
-    *p++ = ',';
-    std::copy(fields.begin(), fields.end(), p);
-  }
+  const char head[2] = {static_cast<char>('0' + static_cast<int>(kind)), ','};
+  if (kind == RecordKind::SeqEnd) AppendPieces(file.Buffer(), {{head, 2}, handle});
+  else AppendPieces(file.Buffer(), {{head, 2}, handle, ",", fields});
   file.EndLine();
 }
 

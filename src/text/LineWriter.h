@@ -33,21 +33,10 @@ class LineWriter {
   const std::string& Path() const { return path_; }
 
   // One line: the text, then CR LF.
-  void Line(std::string_view text) {
-    char* at = Room(text.size() + 2);
-    at = std::copy(text.begin(), text.end(), at);
-    at[0] = '\r';
-    at[1] = '\n';
-  }
+  void Line(std::string_view text) { PutLine(Room(text.size() + 2), text); }
   // Two lines (a DXF group code and its value) in one go.
   void Lines(std::string_view first, std::string_view second) {
-    char* at = Room(first.size() + second.size() + 4);
-    at = std::copy(first.begin(), first.end(), at);
-    at[0] = '\r';
-    at[1] = '\n';
-    at = std::copy(second.begin(), second.end(), at + 2);
-    at[0] = '\r';
-    at[1] = '\n';
+    PutLine(PutLine(Room(first.size() + second.size() + 4), first), second);
   }
   // The buffer, for writers that build a line in place (end it with EndLine).
   std::string& Buffer() { return buf_; }
@@ -92,6 +81,13 @@ class LineWriter {
     const size_t at = buf_.size();
     buf_.resize(at + bytes);
     return buf_.data() + at;
+  }
+  // `text` and CR LF at `at`; returns the byte after them.
+  static char* PutLine(char* at, std::string_view text) {
+    at = std::copy(text.begin(), text.end(), at);
+    at[0] = '\r';
+    at[1] = '\n';
+    return at + 2;
   }
   void Spill();
   void WriteThrough(std::string_view bytes);
