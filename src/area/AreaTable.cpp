@@ -514,6 +514,11 @@ void AreaTableWriter::Work() {
   }
 }
 
+void AreaTableWriter::WriteHandedOver() {
+  if (pending_.empty() && !worker_.joinable()) return;
+  Settle();
+}
+
 void AreaTableWriter::Settle() {
   if (worker_.joinable()) {
     std::unique_lock lock(mutex_);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "area/nMen.h"
@@ -35,15 +36,26 @@ TablePoint ToTable(const AreaPoint& p, const ConversionOptions& o) {
   return {x, y, p.decimalsX + more, p.decimalsY + more};
 }
 
+// A point of the input: the point at 0, 0 without a name for none.
+const AreaPoint& PointOf(const AreaPoint* p) {
+  static const AreaPoint kNone;
+  return p ? *p : kNone;
+}
+
 bool SameCoordinates(const AreaPoint& a, const AreaPoint& b) {
   return a.x == b.x && a.y == b.y && a.decimalsX == b.decimalsX && a.decimalsY == b.decimalsY;
 }
 
 std::string ArcPointName(const AreaPoint& p, int32_t number) {
-  return Trim(p.name).empty() ? std::to_string(number) : p.name;
+  return Trim(p.Name()).empty() ? std::to_string(number) : std::string(p.Name());
 }
 
 }  // namespace
+
+void AreaPoint::SetName(std::string_view s) {
+  nameLength = static_cast<uint8_t>(std::min(s.size(), sizeof name));
+  std::memcpy(name, s.data(), nameLength);
+}
 
 void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
                   long double halfChord, long double angle) {
@@ -102,7 +114,7 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
   // Coordinates in table axes, rounded for the table: the values read back
   // from their texts, and the texts into the rows (the closing vertex, a copy
   // of the first, has no row of its own).
-  const std::vector<AreaPoint>& points = input.ring;
+  const std::vector<const AreaPoint*>& points = input.ring;
   const size_t n = points.size();
   const size_t rows = n == 0 ? 0 : n - 1;
   section.rows.resize(full ? rows : 0);  // rows kept from a section before keep their room
@@ -119,11 +131,11 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
   TableVertex* const v = longRing.empty() ? shortRing : longRing.data();
   for (size_t i = 0; i < n; ++i) {
     // The closing vertex repeats the first: its coordinates round alike.
-    if (i == rows && i > 0 && SameCoordinates(points[i], points[0])) {
+    if (i == rows && i > 0 && SameCoordinates(PointOf(points[i]), PointOf(points[0]))) {
       v[i] = v[0];
       continue;
     }
-    const TablePoint t = ToTable(points[i], options);
+    const TablePoint t = ToTable(PointOf(points[i]), options);
     const bool texts = full && i < rows;
     const long double tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, texts ? &section.rows[i].x : nullptr);
     const long double tableY = RoundCoordinate(coordRounding, t.decimalsY, t.y, texts ? &section.rows[i].y : nullptr);
@@ -150,7 +162,7 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
     if (!full) continue;
 
     AreaRow& row = *shown;
-    row.name = points[i].name;
+    row.name.assign(PointOf(points[i]).Name());
     CalculatedText(calc, p1, row.p1);
     CalculatedText(calc, p2, row.p2);
     row.lengthUnits = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000);
@@ -194,8 +206,8 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
   for (size_t k = 0; k < input.arcs.size(); ++k) {
     const BlockArc& arc = input.arcs[k];
     AreaArcRow row;
-    const AreaPoint& a = input.arcEnds[2 * k];
-    const AreaPoint& b = input.arcEnds[2 * k + 1];
+    const AreaPoint& a = PointOf(input.arcEnds[2 * k]);
+    const AreaPoint& b = PointOf(input.arcEnds[2 * k + 1]);
     const TablePoint ta = ToTable(a, options), tb = ToTable(b, options);
     const long double xa = RoundCoordinate(coordRounding, ta.decimalsX, ta.x, nullptr);
     const long double ya = RoundCoordinate(coordRounding, ta.decimalsY, ta.y, nullptr);

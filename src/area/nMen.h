@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,16 +20,22 @@
 namespace kv {
 
 // A boundary point as the point table holds it: drawing coordinates with the
-// decimals of their texts, and the name as stored (untrimmed).
+// decimals of their texts, and the name as stored (untrimmed, cut to 61
+// bytes). All zero is a point at 0, 0 without a name.
 struct AreaPoint {
-  long double x = 0;
-  long double y = 0;
-  int decimalsX = 0;
-  int decimalsY = 0;
-  std::string name;
+  long double x = 0, y = 0;
+  int32_t decimalsX = 0, decimalsY = 0;
+  uint8_t nameLength = 0;
+  char name[61] = {};
+
+  std::string_view Name() const { return {name, nameLength}; }
+  void SetName(std::string_view s);
 };
-// The conversion pass answers with the entry of a point number (1..999,999).
-using PointLookup = std::function<AreaPoint(int32_t number)>;
+// The conversion pass answers with the entry of a point number (1..999,999),
+// null when it has none. A parcel's section is computed after its points are
+// taken: an entry given out stays as it is until the sections handed over so
+// far are written (AreaTableWriter::WriteHandedOver).
+using PointLookup = std::function<const AreaPoint*(int32_t number)>;
 
 // Column widths of the area table in bytes, shared by all sections of a run
 // (kept by its writer); they only grow.
@@ -56,10 +63,11 @@ void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
 // its block ends: the ring of its vertices (closed by a copy of the first
 // unless the last repeats it), its arc sides, and the entries of each arc's
 // two ends, in the order of the arcs.
+// The points by reference (null: a point at 0, 0 without a name).
 struct ParcelInput {
-  std::vector<AreaPoint> ring;
+  std::vector<const AreaPoint*> ring;
   std::vector<BlockArc> arcs;
-  std::vector<AreaPoint> arcEnds;  // from, to of arcs[0], then of arcs[1], ...
+  std::vector<const AreaPoint*> arcEnds;  // from, to of arcs[0], then of arcs[1], ...
 };
 ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup);
 // The same into `input`, whose lists keep their room.
@@ -99,6 +107,10 @@ class AreaTableWriter {
   // Waits until every section handed over is written, then stops the run
   // with the first failure, if any.
   void Wait();
+  // Writes every parcel handed over so far, so that the points they were
+  // taken from may change. Throws nothing: a section that could not be
+  // written stops the run at the next WriteParcel (or at Wait or Close).
+  void WriteHandedOver();
   // Waits as Wait() does and throws nothing: for a run that stops anyway.
   // Then Failure() holds the first failure (empty when there was none) and
   // FailedLine() the line of its parcel.

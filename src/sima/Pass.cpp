@@ -271,6 +271,10 @@ void Pass::OnPoint(std::string& rest) {
   if (opt_.DrawPoints) WritePointMarker(target_, xText, yText, zText, number);
 
   SurveyPoint& p = table_.At(number);
+  // The area table takes the points of a parcel as they stand: a point a
+  // block used (since marked without coordinates or not) is defined anew
+  // only once the sections handed over are written.
+  if (p.status == PointStatus::Vertex || p.status == PointStatus::NoCoordinates) areaTable_.WriteHandedOver();
   p.status = PointStatus::Defined;
   p.x = x;
   p.y = y;
@@ -404,16 +408,8 @@ void Pass::DrawBlockEnd() {
       WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::Single);
     } else {
       WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::AboveArea);
-      std::string area = areaTable_.WriteParcel(b.block, b.key, opt_, [this](int32_t n) {
-        AreaPoint a;
-        if (const SurveyPoint* p = PointTable::InRange(n) ? table_.Find(n) : nullptr) {
-          a.x = p->x;
-          a.y = p->y;
-          a.decimalsX = p->decimalsX;
-          a.decimalsY = p->decimalsY;
-          a.name = std::string(p->Name());
-        }
-        return a;
+      std::string area = areaTable_.WriteParcel(b.block, b.key, opt_, [this](int32_t n) -> const AreaPoint* {
+        return PointTable::InRange(n) ? table_.Find(n) : nullptr;
       }, lineNo_);
       WriteLotLabel(target_, area, anchor.x, anchor.y - opt_.AreaGap, LabelPlacement::Area);
     }

@@ -10,11 +10,6 @@
 
 namespace kv {
 
-void SurveyPoint::SetName(std::string_view s) {
-  nameLength = static_cast<uint8_t>(std::min(s.size(), sizeof name));
-  std::memcpy(name, s.data(), nameLength);
-}
-
 void SurveyPoint::SetZText(std::string_view s) {
   zTextLength = static_cast<uint8_t>(std::min(s.size(), sizeof zText));
   std::memcpy(zText, s.data(), zTextLength);
@@ -22,6 +17,7 @@ void SurveyPoint::SetZText(std::string_view s) {
 
 static_assert(std::is_trivially_copyable_v<SurveyPoint> && std::is_trivially_destructible_v<SurveyPoint>,
               "pages are zeroed memory and freed without destructors");
+static_assert(sizeof(SurveyPoint) <= 160, "an entry's size counts for every point of a run");
 
 void PointTable::FreePage::operator()(Page* p) const { ReturnPages(p, sizeof(Page)); }
 

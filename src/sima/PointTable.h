@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "area/nMen.h"
+
 namespace kv {
 
 // What the run knows of a point; cleared to Undefined at the start of a run.
@@ -18,19 +20,17 @@ enum class PointStatus : int16_t {
   NoCoordinates = 4,  // its A01 line had an empty X or Y
 };
 
-struct SurveyPoint {
+// The area table takes a parcel's points as they stand here (AreaPoint: x, y,
+// their decimals and the name).
+struct SurveyPoint : AreaPoint {
   PointStatus status = PointStatus::Undefined;
-  long double x = 0, y = 0, z = 0;
-  int64_t lineNo = 0;
   int32_t number = 0;
-  int32_t decimalsX = 0, decimalsY = 0;
-  uint8_t nameLength = 0, zTextLength = 0;
-  char name[61] = {};   // cut to 61 bytes
+  uint8_t zTextLength = 0;
   char zText[12] = {};  // cut to 12 bytes
+  long double z = 0;
+  int64_t lineNo = 0;
 
-  std::string_view Name() const { return {name, nameLength}; }
   std::string_view ZText() const { return {zText, zTextLength}; }
-  void SetName(std::string_view s);
   void SetZText(std::string_view s);
 };
 

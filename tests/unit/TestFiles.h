@@ -34,13 +34,15 @@ std::string FileOf(std::initializer_list<const char*> lines);
 // table. Coordinates are given in drawing axes with their numbers of decimals.
 struct PointBook {
   std::map<int32_t, kv::AreaPoint> points;
-  void Add(int32_t number, long double x, long double y, int decimals = 3, std::string name = {}) {
-    points[number] = kv::AreaPoint{x, y, decimals, decimals, std::move(name)};
+  void Add(int32_t number, long double x, long double y, int decimals = 3, std::string_view name = {}) {
+    kv::AreaPoint& p = points[number];
+    p = kv::AreaPoint{x, y, decimals, decimals};
+    p.SetName(name);
   }
   kv::PointLookup Lookup() const {
-    return [this](int32_t number) {
+    return [this](int32_t number) -> const kv::AreaPoint* {
       const auto it = points.find(number);
-      return it == points.end() ? kv::AreaPoint{} : it->second;
+      return it == points.end() ? nullptr : &it->second;
     };
   }
   // Adds the parcel's vertices, in the given order, to the block.

@@ -22,7 +22,7 @@ class AreaTable : public ::testing::Test {
  protected:
   // What the pass does while it reads the point records.
   void Widen(const PointBook& book) {
-    for (const auto& [n, p] : book.points) table.WidenNameWidth(static_cast<int>(kv::Trim(p.name).size()));
+    for (const auto& [n, p] : book.points) table.WidenNameWidth(static_cast<int>(kv::Trim(p.Name()).size()));
   }
   // The area table's golden files are in tests/golden/area.
   static void ExpectGolden(const std::string& name, const std::string& actual) {

@@ -306,6 +306,36 @@ TEST(RecordsAfterBlockEnd, AddNothingToTheEndedBlock) {
   EXPECT_EQ(c.result.errorCount, 201);
 }
 
+// --- Points defined anew -----------------------------------------------------
+
+// The area table takes a parcel's points as they stood at its block: a point
+// defined again after it (once straight away, once after a record without
+// coordinates) changes only the parcels after, in the drawing and the table.
+TEST(PointsDefinedAnew, ChangeOnlyTheParcelsAfter) {
+  const std::vector<std::string> flags{"--settings", kvtest::SourceDir() + "/examples/sample.ini",
+                                       "--group-level", "0"};
+  const std::string square = FileOf({"A01,1,P1,0.000,0.000,", "A01,2,P2,0.000,10.000,",
+                                     "A01,3,P3,10.000,10.000,", "A01,4,P4,10.000,0.000,"});
+  const std::string parcel = FileOf({"B01,1,P1", "B01,2,P2", "B01,3,P3", "B01,4,P4", "D99"});
+  for (const char* between : {"", "A01,3,X3,,,"}) {
+    std::string sima = square + FileOf({"D00,1,1-1,1"}) + parcel;
+    if (*between) sima += FileOf({between});
+    sima += FileOf({"A01,3,Q3,20.000,20.000,", "D00,2,2-1,1"}) + parcel;
+    Converted c = Convert(sima, flags);
+    ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+    EXPECT_EQ(AreaLabels(c.dxf), (std::vector<std::string>{kvtest::Sjis("100.00㎡"), kvtest::Sjis("200.00㎡")}))
+        << between;
+    std::string table;
+    ASSERT_TRUE(kvtest::ReadBytes(c.dir + "out面計表.txt", table));
+    const size_t second = table.find(kvtest::Sjis("地番   [ 2-1 ]"));
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(table.substr(0, second).find("P3"), std::string::npos) << between;
+    EXPECT_EQ(table.substr(0, second).find("Q3"), std::string::npos) << between;
+    EXPECT_NE(table.find("Q3", second), std::string::npos) << between;
+    EXPECT_EQ(table.find("P3", second), std::string::npos) << between;
+  }
+}
+
 // --- The files of a run ----------------------------------------------------
 
 std::vector<std::string> Names(std::initializer_list<std::string> names) {
