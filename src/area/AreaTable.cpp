@@ -343,86 +343,96 @@ AreaTableWriter::AreaTableWriter()
 
 void AreaTableWriter::Create(const std::string& path) {
   file_.Create(path);
-  refilling_ = true;
   widths_ = AreaColumnWidths{};
   nameWidth_ = widths_.NameWidth;
 }
 
 void AreaTableWriter::WidenNameWidth(int bytes) { nameWidth_ = std::max(nameWidth_, bytes); }
 
+const AreaTableWriter::Batch::Parcel& AreaTableWriter::Batch::Add(const Block& block, std::string_view key,
+                                                                  const ConversionOptions& options,
+                                                                  const PointLookup& lookup, int nameWidth,
+                                                                  int64_t line) {
+  Parcel p;
+  p.key = keys.size();
+  p.keyLength = key.size();
+  p.points = points.size();
+  p.arcs = arcs.size();
+  p.arcCount = block.arcs.size();
+  p.options = &options;
+  p.nameWidth = nameWidth;
+  p.line = line;
+  keys.append(key);
+  AppendParcelPoints(block, lookup, points);
+  p.ringSize = points.size() - p.points - 2 * p.arcCount;
+  arcs.insert(arcs.end(), block.arcs.begin(), block.arcs.end());
+  parcels.push_back(p);
+  return parcels.back();
+}
+
+ParcelView AreaTableWriter::Batch::View(const Parcel& p) const {
+  const std::span<const AreaPoint* const> all(points);
+  return ParcelView(all.subspan(p.points, p.ringSize), std::span<const BlockArc>(arcs).subspan(p.arcs, p.arcCount),
+                    all.subspan(p.points + p.ringSize, 2 * p.arcCount));
+}
+
+// A parcel of more points (or arcs, or a key of more bytes) than this keeps
+// no room for the next, neither in its batch nor in the worker's section.
+constexpr size_t kKeptPoints = 1 << 12;
+
+void AreaTableWriter::Batch::Empty() noexcept {
+  // A batch holds about kBatchPoints points, and at most one parcel more.
+  constexpr size_t kKeptRoom = 2 * (kBatchPoints + kKeptPoints);
+  if (points.capacity() > kKeptRoom) points = {};
+  if (arcs.capacity() > kKeptRoom) arcs = {};
+  if (keys.capacity() > 16 * kKeptRoom) keys = {};
+  parcels.clear();
+  keys.clear();
+  points.clear();
+  arcs.clear();
+}
+
 std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& key,
                                          const ConversionOptions& options, const PointLookup& lookup,
                                          int64_t line) {
-  Job job = SpareJob();
-  job.key = key;
-  TakeParcelInput(block, lookup, job.input);
-  job.options = &options;
-  job.nameWidth = nameWidth_;
-  job.line = line;
-  ComputeParcelArea(job.input, key, options, AreaDetail::AreaOnly, *areaOnly_);
+  if (!filling_) filling_ = std::make_unique<Batch>();
+  Batch& batch = *filling_;
+  const Batch::Parcel& parcel = batch.Add(block, key, options, lookup, nameWidth_, line);
+  ComputeParcelArea(batch.View(parcel), key, options, AreaDetail::AreaOnly, *areaOnly_);
   std::string areaText = areaOnly_->machineArea;
   if (options.AreaUnitSuffix) areaText.append(lit::kAreaSquareMetre);
   if (threadless_) {
-    WriteSection(job);
+    // Written at once; the batch holds no more than this parcel.
+    struct Emptied {
+      Batch& batch;
+      ~Emptied() { batch.Empty(); }
+    } emptied{batch};
+    WriteSection(batch, parcel);
     return areaText;
   }
-  pendingPoints_ += job.input.ring.size() + job.input.arcEnds.size();
-  pending_.push_back(std::move(job));
-  if (pendingPoints_ >= kBatchPoints) HandOver();
+  if (batch.points.size() >= kBatchPoints) HandOver();
   return areaText;
 }
 
-// A parcel of more points than this keeps no room for the next, neither in
-// its job nor in the worker's section.
-constexpr size_t kKeptPoints = 1 << 12;
-
-void AreaTableWriter::Job::Empty() noexcept {
-  key.clear();
-  if (input.ring.capacity() > kKeptPoints) input.ring = {};
-  if (input.arcEnds.capacity() > kKeptPoints) {
-    input.arcs = {};
-    input.arcEnds = {};
-  }
-  input.ring.clear();
-  input.arcs.clear();
-  input.arcEnds.clear();
-}
-
-AreaTableWriter::Job AreaTableWriter::SpareJob() {
-  if (spare_.empty() && !threadless_) {
-    // Those the worker has given back, before any new one: so no more jobs
-    // are held than are in flight at a time.
-    std::lock_guard lock(mutex_);
-    spare_.swap(returned_);
-  }
-  if (spare_.empty()) return Job();
-  Job job = std::move(spare_.back());
-  spare_.pop_back();
-  return job;
-}
-
-void AreaTableWriter::WriteSection(const Job& job) {
+void AreaTableWriter::WriteSection(const Batch& batch, const Batch::Parcel& parcel) {
   AreaSection& section = *section_;
-  ComputeParcelArea(job.input, job.key, *job.options, AreaDetail::Full, section);
-  widths_.NameWidth = std::max(widths_.NameWidth, job.nameWidth);
+  ComputeParcelArea(batch.View(parcel), batch.Key(parcel), *parcel.options, AreaDetail::Full, section);
+  widths_.NameWidth = std::max(widths_.NameWidth, parcel.nameWidth);
   WidenAreaColumns(widths_, section);
   layout_->Emit(section, widths_, [this](std::string_view line) { file_.Line(line); });
   if (section.rows.size() > kKeptPoints || section.arcs.size() > kKeptPoints) section = AreaSection();
 }
 
-AreaTableWriter::Outcome AreaTableWriter::WriteSections(std::vector<Job>& jobs, bool failedBefore) {
-  Outcome outcome;
-  if (!failedBefore) {
-    for (const Job& job : jobs) {
-      try {
-        WriteSection(job);
-      } catch (...) {
-        outcome = {std::current_exception(), job.line};
-        break;
-      }
+AreaTableWriter::Outcome AreaTableWriter::WriteSections(const Batch& batch, bool failedBefore) {
+  if (failedBefore) return {};
+  for (const Batch::Parcel& parcel : batch.parcels) {
+    try {
+      WriteSection(batch, parcel);
+    } catch (...) {
+      return {std::current_exception(), parcel.line};
     }
   }
-  return outcome;
+  return {};
 }
 
 void AreaTableWriter::Keep(const Outcome& outcome) {
@@ -439,83 +449,71 @@ void AreaTableWriter::HandOver() {
     } catch (const std::system_error&) {
       // No thread to be had: the sections are written as they come.
       threadless_ = true;
-      Keep(WriteSections(pending_, static_cast<bool>(failure_)));
-      pending_.clear();
-      pendingPoints_ = 0;
+      Keep(WriteSections(*filling_, static_cast<bool>(failure_)));
+      filling_->Empty();
       if (failure_) std::rethrow_exception(failure_);
       return;
     }
   }
+  const size_t points = filling_->points.size();
+  std::unique_ptr<Batch> next;
   {
     std::unique_lock lock(mutex_);
-    taken_.wait(lock, [&] { return handed_.empty() || handedPoints_ + pendingPoints_ <= kMaxHandedPoints; });
+    taken_.wait(lock, [&] { return handed_.empty() || handedPoints_ + points <= kMaxHandedPoints; });
     if (failure_) std::rethrow_exception(failure_);
-    if (handed_.empty()) {
-      handed_.swap(pending_);  // pending_ takes the emptied vector back
-    } else {
-      handed_.insert(handed_.end(), std::make_move_iterator(pending_.begin()),
-                     std::make_move_iterator(pending_.end()));
-      pending_.clear();
+    handed_.push_back(std::move(filling_));
+    handedPoints_ += points;
+    if (!returned_.empty()) {
+      next = std::move(returned_.back());
+      returned_.pop_back();
     }
-    handedPoints_ += pendingPoints_;
   }
-  pendingPoints_ = 0;
   handedOver_.notify_one();
+  filling_ = next ? std::move(next) : std::make_unique<Batch>();
 }
 
 void AreaTableWriter::HandOverRest() {
-  // No job is filled from here on: the spare ones are freed.
-  std::vector<Job> spare, returned;
-  spare.swap(spare_);
-  {
-    std::lock_guard lock(mutex_);
-    refilling_ = false;
-    returned.swap(returned_);
-  }
-  if (threadless_ || pending_.empty()) return;
-  if (worker_.joinable() || pendingPoints_ >= kBatchPoints / 8) HandOver();
+  if (threadless_ || !filling_ || filling_->parcels.empty()) return;
+  if (worker_.joinable() || filling_->points.size() >= kBatchPoints / 8) HandOver();
 }
 
 // The worker: takes what was handed over, all of it at a time, and writes
 // the sections in order. After a failure it drops the rest; the run stops
 // with it.
 void AreaTableWriter::Work() {
-  std::vector<Job> batch;
+  std::vector<std::unique_ptr<Batch>> batches;
   std::unique_lock lock(mutex_);
   for (;;) {
     handedOver_.wait(lock, [&] { return stopping_ || !handed_.empty(); });
     if (stopping_) return;
-    batch.swap(handed_);
+    batches.swap(handed_);
     handedPoints_ = 0;
     working_ = true;
-    const bool failedBefore = static_cast<bool>(failure_);
+    bool failed = static_cast<bool>(failure_);
     lock.unlock();
     taken_.notify_all();
-    const Outcome outcome = WriteSections(batch, failedBefore);
-    for (Job& job : batch) job.Empty();
+    Outcome outcome;
+    for (const std::unique_ptr<Batch>& batch : batches) {
+      outcome = WriteSections(*batch, failed);
+      if (outcome.failure) break;
+    }
+    for (const std::unique_ptr<Batch>& batch : batches) batch->Empty();
     lock.lock();
     Keep(outcome);
-    // The emptied jobs go back to the run, as many as it may keep; when no
-    // room can be had for them they are dropped.
+    // The emptied batches go back to the run; when no room can be had for
+    // them they are dropped.
     try {
-      const size_t room = refilling_ ? kMaxSpareJobs - std::min(kMaxSpareJobs, returned_.size()) : 0;
-      const size_t kept = std::min(batch.size(), room);
-      if (returned_.empty() && kept == batch.size() && kept > 0) {
-        returned_.swap(batch);
-      } else {
-        returned_.insert(returned_.end(), std::make_move_iterator(batch.begin()),
-                         std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(kept)));
-      }
+      for (std::unique_ptr<Batch>& batch : batches) returned_.push_back(std::move(batch));
     } catch (...) {
     }
-    batch.clear();
+    batches.clear();
     working_ = false;
     taken_.notify_all();
   }
 }
 
 void AreaTableWriter::WriteHandedOver() {
-  if (pending_.empty() && !worker_.joinable()) return;
+  if ((!filling_ || filling_->parcels.empty()) && !worker_.joinable()) return;
   Settle();
 }
 
@@ -525,9 +523,10 @@ void AreaTableWriter::Settle() {
     taken_.wait(lock, [&] { return handed_.empty() && !working_; });
   }
   // The worker is idle: what was not handed over yet is written here.
-  Keep(WriteSections(pending_, static_cast<bool>(failure_)));
-  pending_.clear();
-  pendingPoints_ = 0;
+  if (filling_) {
+    Keep(WriteSections(*filling_, static_cast<bool>(failure_)));
+    filling_->Empty();
+  }
 }
 
 void AreaTableWriter::Wait() {

@@ -71,21 +71,36 @@ ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup) {
   return input;
 }
 
+namespace {
+
+// The ring is closed by a copy of the first vertex unless the last repeats it.
+void AppendRing(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points) {
+  const std::vector<BlockVertex>& vertices = block.vertices;
+  const bool closing = !vertices.empty() && vertices.back().number != vertices.front().number;
+  for (const BlockVertex& b : vertices) points.push_back(lookup(b.number));
+  if (closing) points.push_back(lookup(vertices.front().number));
+}
+
+void AppendArcEnds(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points) {
+  for (const BlockArc& arc : block.arcs) {
+    points.push_back(lookup(arc.from));
+    points.push_back(lookup(arc.to));
+  }
+}
+
+}  // namespace
+
 void TakeParcelInput(const Block& block, const PointLookup& lookup, ParcelInput& input) {
   input.ring.clear();
   input.arcEnds.clear();
-  // The ring is closed by a copy of the first vertex unless the last repeats it.
-  const std::vector<BlockVertex>& vertices = block.vertices;
-  const bool closing = !vertices.empty() && vertices.back().number != vertices.front().number;
-  input.ring.reserve(vertices.size() + (closing ? 1 : 0));
-  for (const BlockVertex& b : vertices) input.ring.push_back(lookup(b.number));
-  if (closing) input.ring.push_back(lookup(vertices.front().number));
+  AppendRing(block, lookup, input.ring);
   input.arcs = block.arcs;
-  input.arcEnds.reserve(2 * block.arcs.size());
-  for (const BlockArc& arc : block.arcs) {
-    input.arcEnds.push_back(lookup(arc.from));
-    input.arcEnds.push_back(lookup(arc.to));
-  }
+  AppendArcEnds(block, lookup, input.arcEnds);
+}
+
+void AppendParcelPoints(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points) {
+  AppendRing(block, lookup, points);
+  AppendArcEnds(block, lookup, points);
 }
 
 AreaSection ComputeParcelArea(const Block& block, const std::string& key,
@@ -93,19 +108,19 @@ AreaSection ComputeParcelArea(const Block& block, const std::string& key,
   return ComputeParcelArea(TakeParcelInput(block, lookup), key, options, AreaDetail::Full);
 }
 
-AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
+AreaSection ComputeParcelArea(const ParcelView& input, std::string_view key,
                               const ConversionOptions& options, AreaDetail detail) {
   AreaSection section;
   ComputeParcelArea(input, key, options, detail, section);
   return section;
 }
 
-void ComputeParcelArea(const ParcelInput& input, const std::string& key, const ConversionOptions& options,
+void ComputeParcelArea(const ParcelView& input, std::string_view key, const ConversionOptions& options,
                        AreaDetail detail, AreaSection& section) {
   const int coordRounding = options.CoordRounding;
   const int calc = options.CalcRounding;
   const bool full = detail == AreaDetail::Full;
-  section.key = key;
+  section.key.assign(key);
   section.perimeter = 0;
   section.arcs.clear();
   section.subtotal.clear();
@@ -114,7 +129,7 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
   // Coordinates in table axes, rounded for the table: the values read back
   // from their texts, and the texts into the rows (the closing vertex, a copy
   // of the first, has no row of its own).
-  const std::vector<const AreaPoint*>& points = input.ring;
+  const std::span<const AreaPoint* const> points = input.ring;
   const size_t n = points.size();
   const size_t rows = n == 0 ? 0 : n - 1;
   section.rows.resize(full ? rows : 0);  // rows kept from a section before keep their room
@@ -143,25 +158,29 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
   }
 
   // One row per vertex but the closing one. The area alone needs only the
-  // double area sums; the rows' texts, lengths and angles are for the table.
+  // first double area sum; the second, the rows' texts, lengths and angles
+  // are for the table.
   long double s1 = 0, s2 = 0;
+  if (!full) {
+    for (size_t i = 0; i < rows; ++i) {
+      const size_t p = i == 0 ? n - 2 : i - 1;
+      const long double dx = RoundCoordinate(coordRounding, v[i].decimalsX, v[i + 1].tableX - v[p].tableX, nullptr);
+      s1 += dx * v[i].tableY;
+    }
+  }
   long double lastX = NAN, lastY = NAN, lastSlope = 0;  // the row before's side forward
-  for (size_t i = 0; i < rows; ++i) {
+  for (size_t i = 0; full && i < rows; ++i) {
     const size_t p = i == 0 ? n - 2 : i - 1;
     const size_t q = i + 1;
     const long double x = v[i].tableX, y = v[i].tableY;
-    AreaRow* const shown = full ? &section.rows[i] : nullptr;  // the row of the table
-    const long double dx = RoundCoordinate(coordRounding, v[i].decimalsX, v[q].tableX - v[p].tableX,
-                                             shown ? &shown->dx : nullptr);
-    const long double dy = RoundCoordinate(coordRounding, v[i].decimalsY, v[q].tableY - v[p].tableY,
-                                             shown ? &shown->dy : nullptr);
+    AreaRow& row = section.rows[i];
+    const long double dx = RoundCoordinate(coordRounding, v[i].decimalsX, v[q].tableX - v[p].tableX, &row.dx);
+    const long double dy = RoundCoordinate(coordRounding, v[i].decimalsY, v[q].tableY - v[p].tableY, &row.dy);
     const long double p1 = dx * y;
     const long double p2 = x * dy;
     s1 += p1;
     s2 += p2;
-    if (!full) continue;
 
-    AreaRow& row = *shown;
     row.name.assign(PointOf(points[i]).Name());
     CalculatedText(calc, p1, row.p1);
     CalculatedText(calc, p2, row.p2);
@@ -186,16 +205,19 @@ void ComputeParcelArea(const ParcelInput& input, const std::string& key, const C
   }
 
   // The polygon: double areas, areas, and its machine area.
+  long double area;
   if (full) {
     CalculatedText(calc, s1, section.s1);
     CalculatedText(calc, s2, section.s2);
     CalculatedText(calc, std::fabs(s2 / 2), section.a2);
+    area = CalculatedText(calc, std::fabs(s1 / 2), section.a1);
   } else {
     section.s1.clear();
     section.s2.clear();
+    section.a1.clear();
     section.a2.clear();
+    area = CalculatedValue(calc, std::fabs(s1 / 2));
   }
-  const long double area = CalculatedText(calc, std::fabs(s1 / 2), section.a1);
   section.polygonMachineArea = FormatArea(options.AreaRounding, area);
   section.machineArea = section.polygonMachineArea;
   if (input.arcs.empty()) return;

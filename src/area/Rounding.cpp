@@ -101,6 +101,12 @@ long double CalculatedText(int k, long double value, std::string& text) {
   return TrimmedWholeUnits(CalculatedUnits(k, value), k, text);
 }
 
+long double CalculatedValue(int k, long double value) {
+  k = ClampDecimals(k);
+  const long double t = CalculatedUnits(k, value);
+  return std::fabs(t) < kWholeUnitsLimit ? DirectValue(t, k) : rounding::UnitsText(t, k, nullptr);
+}
+
 std::string FormatArea(int k, long double value) {
   k = ClampDecimals(k);
   long double t;

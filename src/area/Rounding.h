@@ -77,6 +77,8 @@ std::string FormatCalculated(int k, long double value);
 // FormatCalculated's text trimmed, into `text` (its room reused), and the
 // value that text reads as (TextValue).
 long double CalculatedText(int k, long double value, std::string& text);
+// The value alone.
+long double CalculatedValue(int k, long double value);
 // An area cut down to the k-decimal step at or below it: from 3 decimals on a
 // positive value gets an allowance of 0.00001 of the last digit, a negative one
 // goes to the next lower step unless within 0.000001 of one. 11 + k bytes.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -72,6 +73,20 @@ struct ParcelInput {
 ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup);
 // The same into `input`, whose lists keep their room.
 void TakeParcelInput(const Block& block, const PointLookup& lookup, ParcelInput& input);
+// Appends the block's ring, then its arcs' ends, to `points`: a ParcelInput's
+// two lists, one after the other.
+void AppendParcelPoints(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points);
+// The lists of a ParcelInput, or parts of longer lists, as the computation reads them.
+struct ParcelView {
+  std::span<const AreaPoint* const> ring;
+  std::span<const BlockArc> arcs;
+  std::span<const AreaPoint* const> arcEnds;
+  ParcelView(std::span<const AreaPoint* const> ringPoints, std::span<const BlockArc> arcSides,
+             std::span<const AreaPoint* const> arcEndPoints)
+      : ring(ringPoints), arcs(arcSides), arcEnds(arcEndPoints) {}
+  // Not explicit: a ParcelInput serves wherever its view does.
+  ParcelView(const ParcelInput& input) : ring(input.ring), arcs(input.arcs), arcEnds(input.arcEnds) {}
+};
 
 // The area table file of one run, open from the start of the run to its end,
 // with the column widths its sections share. Sections are computed and written
@@ -125,28 +140,45 @@ class AreaTableWriter {
   }
 
  private:
-  struct Job {
-    std::string key;
-    ParcelInput input;
-    const ConversionOptions* options = nullptr;
-    int nameWidth = 0;
-    int64_t line = 0;
-    // Emptied for the next parcel, keeping the room of its lists (not of
-    // an unusually long ring).
+  // The parcels handed over at a time, packed one after the other: their
+  // keys in one text, their points (ring, then arc ends) in one list, their
+  // arcs in another. The run fills a batch, the worker reads it and empties
+  // it, and the run fills it again: no list is made or freed a parcel.
+  struct Batch {
+    struct Parcel {
+      size_t key = 0, keyLength = 0;    // in `keys`
+      size_t points = 0, ringSize = 0;  // in `points`: the ring, then 2 * arcCount arc ends
+      size_t arcs = 0, arcCount = 0;    // in `arcs`
+      const ConversionOptions* options = nullptr;
+      int nameWidth = 0;
+      int64_t line = 0;
+    };
+    std::vector<Parcel> parcels;
+    std::string keys;
+    std::vector<const AreaPoint*> points;
+    std::vector<BlockArc> arcs;
+
+    const Parcel& Add(const Block& block, std::string_view key, const ConversionOptions& options,
+                      const PointLookup& lookup, int nameWidth, int64_t line);
+    ParcelView View(const Parcel& p) const;
+    std::string_view Key(const Parcel& p) const { return std::string_view(keys).substr(p.key, p.keyLength); }
+    // Emptied for the next parcels, keeping the room of its lists (not of an
+    // unusually long parcel's).
     void Empty() noexcept;
   };
-  void WriteSection(const Job& job);
-  // Writes the sections of `jobs` in order, unless a section failed before,
-  // up to the first that fails: its failure and line. Empties `jobs`.
+  void WriteSection(const Batch& batch, const Batch::Parcel& parcel);
+  // Writes the sections of `batch` in order, unless a section failed before,
+  // up to the first that fails: its failure and line.
   struct Outcome {
     std::exception_ptr failure;
     int64_t line = 0;
   };
-  Outcome WriteSections(std::vector<Job>& jobs, bool failedBefore);
+  Outcome WriteSections(const Batch& batch, bool failedBefore);
   // Keeps the first failure of all (under the lock while the worker runs).
   void Keep(const Outcome& outcome);
-  // Hands the pending sections to the worker (started on first need), once
-  // it has taken the batch before. Rethrows a failure of the worker.
+  // Hands the filled batch to the worker (started on first need), once the
+  // worker has taken the batches before down to kMaxHandedPoints points, and
+  // takes an emptied one to fill. Rethrows a failure of the worker.
   void HandOver();
   void Work();
   void StopWorker();
@@ -157,27 +189,19 @@ class AreaTableWriter {
   std::unique_ptr<AreaSection> section_;   // the worker's: each section computed into it
   std::unique_ptr<AreaSection> areaOnly_;  // the run's: each area text computed into it
   int nameWidth_ = AreaColumnWidths{}.NameWidth;
-  // Sections are handed over in batches of about kBatchPoints points (or one
-  // parcel of any size): a thousand wake-ups a million points. Batches wait
-  // for the worker up to kMaxHandedPoints points, so that the pass goes on
-  // while the worker catches up; the pass waits beyond that. At most about
-  // 2 * kMaxHandedPoints + kBatchPoints points are held at a time (pending,
-  // handed over, being written), or one parcel of any size.
+  // Batches are handed over at about kBatchPoints points (or one parcel of
+  // any size): a thousand wake-ups a million points. They wait for the worker
+  // up to kMaxHandedPoints points, so that the pass goes on while the worker
+  // catches up; the pass waits beyond that. At most about 2 * kMaxHandedPoints
+  // + kBatchPoints points are held at a time (filling, handed over, being
+  // written), or one parcel of any size, in a dozen batches or so.
   static constexpr size_t kBatchPoints = 1 << 12;
   static constexpr size_t kMaxHandedPoints = 1 << 15;
-  // Written jobs go back to the run, emptied, and are filled again: the room
-  // of a parcel's lists is allocated by the run's thread once, not once a
-  // parcel (and freed by the other thread). At most kMaxSpareJobs are kept.
-  static constexpr size_t kMaxSpareJobs = 1 << 14;
-  Job SpareJob();
-  std::vector<Job> spare_;     // the run's own, ready to be filled
-  std::vector<Job> returned_;  // under the lock: written by the worker, emptied
-  bool refilling_ = true;      // under the lock: the run still fills jobs
-  std::vector<Job> pending_;  // the run's own, not yet handed over
-  size_t pendingPoints_ = 0;
+  std::unique_ptr<Batch> filling_;  // the run's own: parcels not yet handed over
+  std::vector<std::unique_ptr<Batch>> returned_;  // under the lock: written by the worker, emptied
   std::mutex mutex_;
   std::condition_variable handedOver_, taken_;
-  std::vector<Job> handed_;  // waiting for the worker
+  std::vector<std::unique_ptr<Batch>> handed_;  // waiting for the worker, in order
   size_t handedPoints_ = 0;
   bool working_ = false;     // the worker writes a batch
   bool stopping_ = false;
@@ -227,14 +251,14 @@ struct AreaSection {
 
 // Rounds the ring's coordinates and computes every row, sum, area and arc
 // (Full), or only what the machine areas need, without the rows, the arcs'
-// rows and the texts s1, s2 and a2 (AreaOnly): the same areas, for the
+// rows and the texts s1, s2, a1 and a2 (AreaOnly): the same areas, for the
 // drawing's area text.
 enum class AreaDetail { Full, AreaOnly };
-AreaSection ComputeParcelArea(const ParcelInput& input, const std::string& key,
+AreaSection ComputeParcelArea(const ParcelView& input, std::string_view key,
                               const ConversionOptions& options, AreaDetail detail);
 // The same into `section`, every field set anew: the room of the rows of a
 // section computed before is used again.
-void ComputeParcelArea(const ParcelInput& input, const std::string& key, const ConversionOptions& options,
+void ComputeParcelArea(const ParcelView& input, std::string_view key, const ConversionOptions& options,
                        AreaDetail detail, AreaSection& section);
 // The same, Full, for the block's points taken through `lookup`.
 AreaSection ComputeParcelArea(const Block& block, const std::string& key,

@@ -330,7 +330,8 @@ TEST_F(AreaParcel, ASectionComputedIntoAnEarlierOneIsComputedAfresh) {
   const kv::AreaSection alone = kv::ComputeParcelArea(kv::TakeParcelInput(block, book.Lookup()), "k", o,
                                                       kv::AreaDetail::AreaOnly);
   kv::ComputeParcelArea(kv::TakeParcelInput(block, book.Lookup()), "k", o, kv::AreaDetail::AreaOnly, reused);
-  EXPECT_TRUE(reused.rows.empty() && reused.s1.empty() && reused.s2.empty() && reused.a2.empty());
+  EXPECT_TRUE(reused.rows.empty() && reused.s1.empty() && reused.s2.empty() && reused.a1.empty() &&
+              reused.a2.empty());
   EXPECT_EQ(reused.machineArea, alone.machineArea);
 }
 
