@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "area/nMen.h"
@@ -54,7 +53,7 @@ std::string ArcPointName(const AreaPoint& p, int32_t number) {
 
 void AreaPoint::SetName(std::string_view s) {
   nameLength = static_cast<uint8_t>(std::min(s.size(), sizeof name));
-  std::memcpy(name, s.data(), nameLength);
+  std::copy_n(s.data(), nameLength, name);
 }
 
 void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,

@@ -12,7 +12,7 @@ namespace kv {
 
 void SurveyPoint::SetZText(std::string_view s) {
   zTextLength = static_cast<uint8_t>(std::min(s.size(), sizeof zText));
-  std::memcpy(zText, s.data(), zTextLength);
+  std::copy_n(s.data(), zTextLength, zText);
 }
 
 static_assert(std::is_trivially_copyable_v<SurveyPoint> && std::is_trivially_destructible_v<SurveyPoint>,
