@@ -105,8 +105,8 @@ class Pass {
   void Run(LineReader& in, const std::string& simaName);
 
  private:
-  void OnPoint(std::string& rest);
-  void OnVertex(std::string& rest);
+  void OnPoint(std::string_view rest);
+  void OnVertex(std::string_view rest);
   void OnArc(std::string& rest);
   void OnBlockHeader();
   void OnF00(std::string& rest);
@@ -181,26 +181,29 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
       ++lineNo_;
       host_.ProcessMessages();
       if ((lineNo_ & 0xFFFF) == 0) host_.Progress(in.BytesRead(), in.Size());
-      rest = line_;
-      std::string code = SplitField(rest);
+      std::string_view fields = line_;
+      const std::string_view code = NextField(fields);
       if (code == "A01") {
-        OnPoint(rest);
+        OnPoint(fields);
       } else if (code == "B01") {
-        OnVertex(rest);
-      } else if (code == "C01") {
-        // In an F00 block (a route) its fields are route data, a radius
-        // first: it is not read.
-        if (parcel_.kind != BlockKind::Route) OnArc(rest);
-      } else if (code == "D00") {
-        OnBlockHeader();
-      } else if (code == "D99") {
-        OnBlockEnd();
-      } else if (code == "F00") {
-        OnF00(rest);
-      } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
-        // Accepted; nothing in the drawing depends on them.
+        OnVertex(fields);
       } else {
-        Report(lists_, Diagnostic::Unsupported, lineNo_, Str(lit::kUnsupported, code), rest, "");
+        rest.assign(fields);
+        if (code == "C01") {
+          // In an F00 block (a route) its fields are route data, a radius
+          // first: it is not read.
+          if (parcel_.kind != BlockKind::Route) OnArc(rest);
+        } else if (code == "D00") {
+          OnBlockHeader();
+        } else if (code == "D99") {
+          OnBlockEnd();
+        } else if (code == "F00") {
+          OnF00(rest);
+        } else if (code == "A00" || code == "A99" || code == "F99" || code == "G00" || code == "Z00") {
+          // Accepted; nothing in the drawing depends on them.
+        } else {
+          Report(lists_, Diagnostic::Unsupported, lineNo_, Str(lit::kUnsupported, code), rest, "");
+        }
       }
       if (feed_ && groups1_.Flushed() != fed_) feed_->Written(fed_ = groups1_.Flushed());
     }
@@ -236,17 +239,17 @@ void Pass::StopOnTableFailure(const std::string& simaName) {
   if (areaTable_.Failure()) StopAtLine(areaTable_.Failure(), simaName, areaTable_.FailedLine());
 }
 
-void Pass::OnPoint(std::string& rest) {
-  int32_t number = ParseStrictInt(Trim(SplitField(rest)));
-  std::string name = Trim(SplitField(rest));
+void Pass::OnPoint(std::string_view rest) {
+  int32_t number = ParseStrictInt(TrimmedView(NextField(rest)));
+  const std::string_view name = TrimmedView(NextField(rest));
   if (!PointTable::InRange(number)) {
     Report(lists_, Diagnostic::NumberOutOfRange, lineNo_, Str(lit::kPointNumber, std::to_string(number)),
            Str(lit::kPointName, name), "");
     return;
   }
-  std::string xRaw = SplitField(rest);
-  std::string yRaw = SplitField(rest);
-  std::string zText = Trim(SplitField(rest));
+  const std::string_view xRaw = NextField(rest);
+  const std::string_view yRaw = NextField(rest);
+  std::string_view zText = TrimmedView(NextField(rest));
   if (zText.empty()) zText = "0.0";
   if (xRaw.empty() || yRaw.empty()) {
     Report(lists_, Diagnostic::EmptyCoordinate, lineNo_, line_, "", "");
@@ -260,9 +263,9 @@ void Pass::OnPoint(std::string& rest) {
   long double x = ParseRealWithDecimals(xText, decX);
   long double y = ParseRealWithDecimals(yText, decY);
   long double z = ParseRealLenient(zText);
-  if (!SameIgnoringLeadingZeros(FormatWithDecimals(decX, x), Trim(xText)) ||
-      !SameIgnoringLeadingZeros(FormatWithDecimals(decY, y), Trim(yText))) {
-    Report(lists_, Diagnostic::CoordinateDigits, lineNo_, line_, lit::kCoordError, xRaw + ":" + yRaw);
+  if (!SameIgnoringLeadingZeros(FormatWithDecimals(decX, x), TrimmedView(xText)) ||
+      !SameIgnoringLeadingZeros(FormatWithDecimals(decY, y), TrimmedView(yText))) {
+    Report(lists_, Diagnostic::CoordinateDigits, lineNo_, line_, lit::kCoordError, Str(xRaw, Str(":", yRaw)));
   }
   areaTable_.WidenNameWidth(static_cast<int>(name.size()));
   extents_.Widen(x, y);
@@ -289,11 +292,11 @@ void Pass::OnPoint(std::string& rest) {
   if (opt_.DrawZ) WriteHeightLabel(target_, zText, x, y, z, number);
 }
 
-void Pass::OnVertex(std::string& rest) {
+void Pass::OnVertex(std::string_view rest) {
   Parcel& b = parcel_;
   ++b.vertexCount;
-  int32_t number = ParseStrictInt(SplitField(rest));
-  std::string name = SplitField(rest);
+  int32_t number = ParseStrictInt(NextField(rest));
+  const std::string_view name = NextField(rest);
   BlockVertex v{number, b.previous.x, b.previous.y};
   if (!PointTable::InRange(number)) {
     Report(lists_, Diagnostic::NumberOutOfRange, lineNo_, Str(lit::kVertexNumber, std::to_string(number)),

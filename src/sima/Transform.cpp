@@ -1,22 +1,21 @@
 #include "sima/Transform.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "text/Fields.h"
 #include "text/FixedPoint.h"
 
 namespace kv {
 
-static int DecimalsOf(const std::string& s) {
+static int DecimalsOf(std::string_view s) {
   size_t dot = s.find('.');
-  return dot == std::string::npos ? 0 : static_cast<int>(s.size() - dot - 1);
+  return dot == std::string_view::npos ? 0 : static_cast<int>(s.size() - dot - 1);
 }
 
-static std::string Prepare(const std::string& s) {
-  std::string t = Trim(s.substr(0, 30));
-  if (t.size() > 30) t.resize(30);
-  return t;
-}
+// The first 30 bytes, trimmed.
+static std::string_view Prepare(std::string_view s) { return TrimmedView(s.substr(0, 30)); }
 
 std::string WriteTransformed(long double value, int decimals) {
   std::string s = TrimAndStripZeros(FormatFixed(value, 0, decimals));
@@ -31,14 +30,34 @@ long double UnitFactor(const ConversionOptions& opt) {
                                                         : 1.0L;
 }
 
-void TransformCoordinates(const ConversionOptions& opt, const std::string& xText,
-                          const std::string& yText, std::string& outX, std::string& outY) {
-  std::string xs = Prepare(xText), ys = Prepare(yText);
+namespace {
+
+// The sine and cosine of a rotation in degrees, kept for the next point: a
+// run turns every point by the same angle.
+struct Rotation {
+  uint64_t degrees = 0;  // the bits of the angle (0.0)
+  long double s = 0, c = 1;
+};
+
+const Rotation& RotationOf(double degrees) {
+  thread_local Rotation last;
+  if (std::bit_cast<uint64_t>(degrees) != last.degrees) {
+    const long double pi = 3.14159265358979323846264338327950288L;
+    const long double theta = static_cast<long double>(degrees) * pi / 180.0L;
+    last = {std::bit_cast<uint64_t>(degrees), sinl(theta), cosl(theta)};
+  }
+  return last;
+}
+
+}  // namespace
+
+void TransformCoordinates(const ConversionOptions& opt, std::string_view xText, std::string_view yText,
+                          std::string& outX, std::string& outY) {
+  const std::string_view xs = Prepare(xText), ys = Prepare(yText);
   int dX = DecimalsOf(xs), dY = DecimalsOf(ys);
   const long double k = UnitFactor(opt);
-  const long double pi = 3.14159265358979323846264338327950288L;
-  long double theta = static_cast<long double>(opt.RotationDeg) * pi / 180.0L;
-  long double s = sinl(theta), c = cosl(theta);
+  const Rotation& rotation = RotationOf(opt.RotationDeg);
+  const long double s = rotation.s, c = rotation.c;
   long double x0 = ParseRealLenient(xs) - static_cast<long double>(opt.InOriginX);
   long double y0 = ParseRealLenient(ys) - static_cast<long double>(opt.InOriginY);
   if (opt.SurveyAxes) {

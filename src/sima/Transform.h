@@ -2,6 +2,7 @@
 // input origin, rotation, unit factor, drawing origin, survey or math axes.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "options/ConversionOptions.h"
 
@@ -12,8 +13,8 @@ long double UnitFactor(const ConversionOptions& opt);
 
 // X and Y texts of an A01 record -> drawing x and y texts, each written with
 // the decimals of the input text it comes from (at most 30 characters).
-void TransformCoordinates(const ConversionOptions& opt, const std::string& xText,
-                          const std::string& yText, std::string& outX, std::string& outY);
+void TransformCoordinates(const ConversionOptions& opt, std::string_view xText, std::string_view yText,
+                          std::string& outX, std::string& outY);
 
 // The value written with `decimals` decimals (18 significant digits, halves
 // away from zero), then stripped of blanks and leading zeros.

@@ -152,21 +152,32 @@ std::string SplitField(std::string& line) {
   return field;
 }
 
-std::string Trim(std::string_view text) {
+std::string_view NextField(std::string_view& rest) {
+  const std::size_t comma = rest.find(',');
+  const std::string_view field = rest.substr(0, comma);
+  rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+  return field;
+}
+
+std::string_view TrimmedView(std::string_view text) {
   auto isSpaceOrControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   std::size_t b = 0, e = text.size();
   while (b < e && isSpaceOrControl(text[b])) ++b;
   while (e > b && isSpaceOrControl(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
+  return text.substr(b, e - b);
 }
 
-std::string TrimBlanks(std::string_view text) {
+std::string Trim(std::string_view text) { return std::string(TrimmedView(text)); }
+
+std::string_view TrimBlanksView(std::string_view text) {
   auto isBlank = [](char c) { return c == ' ' || c == '\0'; };
   std::size_t b = 0, e = text.size();
   while (b < e && isBlank(text[b])) ++b;
   while (e > b && isBlank(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
+  return text.substr(b, e - b);
 }
+
+std::string TrimBlanks(std::string_view text) { return std::string(TrimBlanksView(text)); }
 
 std::string TrimAndStripZeros(std::string_view text) {
   std::string trimmed = TrimBlanks(text);
@@ -176,16 +187,16 @@ std::string TrimAndStripZeros(std::string_view text) {
 }
 
 long double ParseRealLenient(std::string_view text) {
-  const std::string trimmed = TrimBlanks(text);
+  const std::string_view trimmed = TrimBlanksView(text);
   const std::size_t length = RealPrefixLength(trimmed);
   if (length == 0) return 0.0L;
-  return ConvertNumber(std::string_view(trimmed).substr(0, length), ToLongDouble);
+  return ConvertNumber(trimmed.substr(0, length), ToLongDouble);
 }
 
 long double ParseRealWithDecimals(std::string_view text, int& decimals) {
-  const std::string trimmed = TrimBlanks(text);
+  const std::string_view trimmed = TrimBlanksView(text);
   const std::size_t point = trimmed.find('.');
-  decimals = point == std::string::npos ? 0 : static_cast<int>(trimmed.size() - point - 1);
+  decimals = point == std::string_view::npos ? 0 : static_cast<int>(trimmed.size() - point - 1);
   return ParseRealLenient(trimmed);
 }
 

@@ -10,10 +10,14 @@ namespace kv {
 // Removes the text up to and including the first ',' from `line` and returns
 // it without the ','. Without a ',' returns the whole line and empties it.
 std::string SplitField(std::string& line);
+// The same for a view: `rest` moves past the field and its ','.
+std::string_view NextField(std::string_view& rest);
 // Removes leading and trailing bytes <= 32 (blanks and control characters).
 std::string Trim(std::string_view text);
+std::string_view TrimmedView(std::string_view text);
 // Removes leading and trailing spaces and NULs only.
 std::string TrimBlanks(std::string_view text);
+std::string_view TrimBlanksView(std::string_view text);
 // TrimBlanks, then every leading '0' ("0.500" -> ".500", "0" -> "").
 std::string TrimAndStripZeros(std::string_view text);
 
