@@ -409,23 +409,32 @@ void GroupList::PutText(std::string_view text, uint8_t flags) {
   texts_.emplace_back(text);
 }
 
-bool GroupList::Reader::Next(bool& opens, std::string_view& text) {
+bool GroupList::Reader::Next(bool& opens, uint64_t& handle, const std::string*& kept) {
   const std::string& bytes = list_.bytes_;
   if (pos_ >= bytes.size()) return false;
   auto byte = static_cast<uint8_t>(bytes[pos_++]);
   opens = byte & kOpens;
-  const bool kept = byte & kText;
+  const bool text = byte & kText;
   uint64_t value = (byte >> 2) & 0x1F;
   for (int shift = 5; byte & 0x80; shift += 7) {
     byte = static_cast<uint8_t>(bytes[pos_++]);
     value |= static_cast<uint64_t>(byte & 0x7F) << shift;
   }
-  if (kept) {
-    text = list_.texts_[value];
+  if (text) {
+    kept = &list_.texts_[value];
     return true;
   }
+  kept = nullptr;
   last_ += (value >> 1) ^ (~(value & 1) + 1);
-  text = HandleText(last_, buf_);
+  handle = last_;
+  return true;
+}
+
+bool GroupList::Reader::Next(bool& opens, std::string_view& text) {
+  uint64_t handle = 0;
+  const std::string* kept = nullptr;
+  if (!Next(opens, handle, kept)) return false;
+  text = kept ? std::string_view(*kept) : HandleText(handle, buf_);
   return true;
 }
 
@@ -566,24 +575,50 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
   DxfPair(headLines, " 71", "     1");
   const std::string head = std::move(headLines.Buffer());
   // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair
-  // per member, laid out in the writer's buffer.
+  // per member. They are laid out in a block of their own, the handles'
+  // digits written in place, and the block handed to the writer when full.
+  char block[1 << 14];
+  char* at = block;
+  char* const end = block + sizeof block;
+  auto flush = [&] {
+    out.Raw(std::string_view(block, static_cast<size_t>(at - block)));
+    at = block;
+  };
+  auto put = [&](std::string_view text) {
+    if (static_cast<size_t>(end - at) < text.size()) {
+      flush();
+      if (text.size() > sizeof block) return out.Raw(text);
+    }
+    at = std::copy(text.begin(), text.end(), at);
+  };
+  auto putHandle = [&](uint64_t handle) {  // as HandleText writes it
+    if (end - at < 16) flush();
+    const int digits = handle == 0 ? 1 : (std::bit_width(handle) + 3) / 4;
+    for (int i = digits - 1; i >= 0; --i, handle >>= 4) at[i] = "0123456789ABCDEF"[handle & 15];
+    at += digits;
+  };
   uint64_t g = g0_;
-  char buf[16];
   GroupList::Reader members(groups_);
   bool opens;
-  std::string_view member;
-  std::string& b = out.Buffer();
+  uint64_t handle = 0;
+  const std::string* kept = nullptr;
   bool first = true;
-  while (members.Next(opens, member)) {
+  while (members.Next(opens, handle, kept)) {
     if (opens) {
-      if (!first) out.EndLine();
+      put(first ? "  0\r\nGROUP\r\n  5\r\n" : "\r\n  0\r\nGROUP\r\n  5\r\n");
       first = false;
-      AppendPieces(b, {"  0\r\nGROUP\r\n  5\r\n", HandleText(++g, buf), "\r\n", head, "340\r\n", member});
+      putHandle(++g);
+      put("\r\n");
+      put(head);
+      put("340\r\n");
     } else {
-      AppendPieces(b, {"\r\n340\r\n", member});
+      put("\r\n340\r\n");
     }
+    if (kept) put(*kept);
+    else putHandle(handle);
   }
-  if (!first) out.EndLine();
+  if (!first) put("\r\n");
+  flush();
 }
 
 

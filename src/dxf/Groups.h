@@ -109,7 +109,10 @@ class GroupList {
    public:
     explicit Reader(const GroupList& list) : list_(list) {}
     // False after the last member. `opens`: the member is its group's first;
-    // `text`: the member's handle as written.
+    // `kept`: its handle as written when that was kept as text, else null
+    // and `handle` its value.
+    bool Next(bool& opens, uint64_t& handle, const std::string*& kept);
+    // The same with the handle as written (as HandleText writes a value).
     bool Next(bool& opens, std::string_view& text);
 
    private:

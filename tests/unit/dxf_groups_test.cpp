@@ -276,9 +276,13 @@ TEST(GroupList, GivesBackEveryMemberInOrder) {
 // are written into the groups as the records give them.
 TEST(Groups, HandlesInAnotherFormAreWrittenAsGiven) {
   FooterRun r;
-  Lines got = r.Run({"0,0111e,1,P1", "1,111f,1", "2,01120,1.0,1"}, {"4,0113a,K1", "7,113b,1"});
-  Lines want = Footer(Entry("P1", "1506") + Entry("K1", "1507"),
-                      Group("1506", {"0111e", "111f", "01120"}) + Group("1507", {"0113a", "113b"}));
+  // Also a text that is no handle at all, longer than any block the groups are laid out in.
+  const std::string longText(40000, 'x');
+  Lines got = r.Run({"0,0111e,1,P1", "1,111f,1", "2,01120,1.0,1", "0," + longText + ",2,P2"},
+                    {"4,0113a,K1", "7,113b,1"});
+  Lines want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry("K1", "1508"),
+                      Group("1506", {"0111e", "111f", "01120"}) + Group("1507", {longText}) +
+                          Group("1508", {"0113a", "113b"}));
   EXPECT_EQ(got, want);
 }
 
