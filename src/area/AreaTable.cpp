@@ -376,12 +376,13 @@ ParcelView AreaTableWriter::Batch::View(const Parcel& p) const {
                     all.subspan(p.points + p.ringSize, 2 * p.arcCount));
 }
 
-// A parcel of more points (or arcs, or a key of more bytes) than this keeps
-// no room for the next, neither in its batch nor in the worker's section.
+// A parcel of more rows or arcs than this keeps no room for the next in the
+// worker's section; nor does a batch with such a parcel keep its room.
 constexpr size_t kKeptPoints = 1 << 12;
 
 void AreaTableWriter::Batch::Empty() noexcept {
-  // A batch holds about kBatchPoints points, and at most one parcel more.
+  // A batch holds about kBatchPoints points, and one parcel more at most;
+  // the room of one that held an unusually long parcel (or key) goes.
   constexpr size_t kKeptRoom = 2 * (kBatchPoints + kKeptPoints);
   if (points.capacity() > kKeptRoom) points = {};
   if (arcs.capacity() > kKeptRoom) arcs = {};
@@ -489,7 +490,7 @@ void AreaTableWriter::Work() {
     batches.swap(handed_);
     handedPoints_ = 0;
     working_ = true;
-    bool failed = static_cast<bool>(failure_);
+    const bool failed = static_cast<bool>(failure_);
     lock.unlock();
     taken_.notify_all();
     Outcome outcome;

@@ -64,12 +64,6 @@ void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
   block.arcs.push_back({from, to, radius, halfChord, angle});
 }
 
-ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup) {
-  ParcelInput input;
-  TakeParcelInput(block, lookup, input);
-  return input;
-}
-
 namespace {
 
 // The ring is closed by a copy of the first vertex unless the last repeats it.
@@ -89,12 +83,12 @@ void AppendArcEnds(const Block& block, const PointLookup& lookup, std::vector<co
 
 }  // namespace
 
-void TakeParcelInput(const Block& block, const PointLookup& lookup, ParcelInput& input) {
-  input.ring.clear();
-  input.arcEnds.clear();
+ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup) {
+  ParcelInput input;
   AppendRing(block, lookup, input.ring);
   input.arcs = block.arcs;
   AppendArcEnds(block, lookup, input.arcEnds);
+  return input;
 }
 
 void AppendParcelPoints(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points) {

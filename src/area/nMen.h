@@ -71,8 +71,6 @@ struct ParcelInput {
   std::vector<const AreaPoint*> arcEnds;  // from, to of arcs[0], then of arcs[1], ...
 };
 ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup);
-// The same into `input`, whose lists keep their room.
-void TakeParcelInput(const Block& block, const PointLookup& lookup, ParcelInput& input);
 // Appends the block's ring, then its arcs' ends, to `points`: a ParcelInput's
 // two lists, one after the other.
 void AppendParcelPoints(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points);
