@@ -12,6 +12,7 @@
 #include "text/Fields.h"
 #include "text/File.h"
 #include "text/LineReader.h"
+#include "text/ShiftJis.h"
 
 namespace kv {
 
@@ -55,21 +56,6 @@ GroupRecord ReadRecord(std::string_view line) {
 
 void OpenRecords(LineReader& in, const std::string& path) {
   if (!in.Open(path)) ThrowCannotOpen(path);
-}
-
-// A group name as DXF readers and the CAD compare dictionary keys: ASCII
-// letters without regard to case. Both bytes of a double-byte character stay
-// as they are (a trail byte may look like an ASCII letter). Into `key`.
-void NameKey(std::string_view name, std::string& key) {
-  key.assign(name);
-  for (size_t i = 0; i < key.size(); ++i) {
-    auto c = static_cast<unsigned char>(key[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      key[i] = static_cast<char>(c - 'a' + 'A');
-    }
-  }
 }
 
 // The decimal digits of a group number, in `buf`.
@@ -152,21 +138,6 @@ class NameSet {
     h *= 0xFF51AFD7ED558CCDu;
     return h ^ (h >> 32);
   }
-  // Whether `name` has the key `key` (NameKey, byte by byte).
-  static bool HasKey(std::string_view name, std::string_view key) {
-    if (name.size() != key.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-      auto c = static_cast<unsigned char>(name[i]);
-      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
-        if (name[i] != key[i]) return false;
-        if (++i < name.size() && name[i] != key[i]) return false;
-        continue;
-      }
-      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-      if (static_cast<char>(c) != key[i]) return false;
-    }
-    return true;
-  }
   // The top byte of a key's hash, never kEmpty.
   static uint8_t TagOf(uint64_t hash) {
     const auto tag = static_cast<uint8_t>(hash >> 56);
@@ -201,7 +172,7 @@ class NameSet {
     const uint8_t tag = TagOf(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const uint8_t t = TagAt(i);
-      if (t == kEmpty || (t == tag && HasKey(KeyAt(OffsetAt(i)), key))) return i;
+      if (t == kEmpty || (t == tag && SameNameIgnoringCase(KeyAt(OffsetAt(i)), key))) return i;
     }
   }
   // Twice the slots, the names placed anew in the order stored: they are read

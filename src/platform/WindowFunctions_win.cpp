@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/WindowFunctions.h"
+#include "text/ShiftJis.h"
 
 namespace kv {
 namespace {
@@ -34,8 +35,7 @@ std::string CutCp932(std::string text, size_t limit) {
   if (text.size() <= limit) return text;
   size_t i = 0;
   while (i < limit) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    size_t step = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+    size_t step = IsLeadByte(text[i]) ? 2 : 1;
     if (i + step > limit) break;
     i += step;
   }

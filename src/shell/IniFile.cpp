@@ -4,14 +4,13 @@
 #include <cstdio>
 
 #include "text/File.h"
+#include "text/ShiftJis.h"
 
 namespace kv {
 
 namespace {
 
 constexpr size_t kMaxValueBytes = 2047;
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Blanks around names and values. None of these bytes can be the second byte
 // of a double-byte character, so trimming from the end is safe.
@@ -21,24 +20,6 @@ std::string_view TrimView(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-// Section and key names: ASCII letters match regardless of case; both bytes
-// of a double-byte character must match exactly.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (IsLeadByte(x)) {
-      if (x != y || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
-      ++i;
-    } else if (AsciiLower(x) != AsciiLower(y)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 struct IniLine {
@@ -96,12 +77,12 @@ Place Find(const IniText& ini, std::string_view section, std::string_view key) {
   for (size_t i = 0; i < ini.lines.size(); ++i) {
     IniLine l = Classify(ini.lines[i]);
     if (p.section == std::string::npos) {
-      if (l.kind == IniLine::kSection && SameName(l.name, section)) p.section = p.lastFilled = i;
+      if (l.kind == IniLine::kSection && SameNameIgnoringCase(l.name, section)) p.section = p.lastFilled = i;
       continue;
     }
     if (l.kind == IniLine::kSection) break;
     if (l.kind != IniLine::kBlank) p.lastFilled = i;
-    if (l.kind == IniLine::kKey && p.key == std::string::npos && SameName(l.name, key)) p.key = i;
+    if (l.kind == IniLine::kKey && p.key == std::string::npos && SameNameIgnoringCase(l.name, key)) p.key = i;
   }
   return p;
 }

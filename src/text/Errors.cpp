@@ -4,6 +4,7 @@
 
 #include "text/File.h"
 #include "text/Literals.h"
+#include "text/ShiftJis.h"
 
 namespace kv {
 
@@ -11,9 +12,7 @@ std::string ShownField(std::string_view text) {
   size_t at = 0;
   for (size_t characters = 0; at < text.size(); ++characters) {
     if (characters == kShownFieldCharacters) return std::string(text.substr(0, at)) + std::string(lit::kEllipsis);
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    at += lead && at + 1 < text.size() ? 2 : 1;
+    at += IsLeadByte(text[at]) && at + 1 < text.size() ? 2 : 1;
   }
   return std::string(text);
 }

@@ -1,4 +1,5 @@
 #include "text/File.h"
+#include "text/ShiftJis.h"
 
 namespace kv {
 
@@ -8,7 +9,7 @@ static size_t AfterLastSeparator(const std::string& path) {
   size_t after = 0;
   for (size_t i = 0; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsLeadByte(c)) {
       ++i;
       continue;
     }
@@ -26,7 +27,7 @@ std::string ChangeExtension(const std::string& path, std::string_view newTail) {
   size_t lastSep = std::string::npos, lastDot = std::string::npos;
   for (size_t i = 0; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsLeadByte(c)) {
       ++i;  // lead byte: skip the trail byte
       continue;
     }
