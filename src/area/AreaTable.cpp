@@ -8,8 +8,9 @@
 #include <system_error>
 #include <string_view>
 
-#include "area/nMen.h"
+#include "area/AreaTable.h"
 #include "text/Errors.h"
+#include "text/File.h"
 #include "text/FixedPoint.h"
 #include "text/LineWriter.h"
 #include "text/Literals.h"
@@ -337,9 +338,7 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
 }
 
 AreaTableWriter::AreaTableWriter()
-    : layout_(std::make_unique<SectionLayout>()),
-      section_(std::make_unique<AreaSection>()),
-      areaOnly_(std::make_unique<AreaSection>()) {}
+    : layout_(std::make_unique<SectionLayout>()), section_(std::make_unique<AreaSection>()) {}
 
 void AreaTableWriter::Create(const std::string& path) {
   file_.Create(path);
@@ -349,31 +348,33 @@ void AreaTableWriter::Create(const std::string& path) {
 
 void AreaTableWriter::WidenNameWidth(int bytes) { nameWidth_ = std::max(nameWidth_, bytes); }
 
-const AreaTableWriter::Batch::Parcel& AreaTableWriter::Batch::Add(const Block& block, std::string_view key,
-                                                                  const ConversionOptions& options,
-                                                                  const PointLookup& lookup, int nameWidth,
-                                                                  int64_t line) {
+std::unique_ptr<AreaTableWriter::Batch> AreaTableWriter::NewBatch() {
+  auto batch = std::make_unique<Batch>();
+  // Handed over once it holds kBatchPoints points: room for that and the
+  // parcel that ends it, mostly, taken at once.
+  batch->ring.reserve(kBatchPoints + kBatchPoints / 4);
+  return batch;
+}
+
+void AreaTableWriter::Batch::Add(const BlockRecord& block, const ConversionOptions& options, int nameWidth) {
   Parcel p;
   p.key = keys.size();
-  p.keyLength = key.size();
-  p.points = points.size();
+  p.keyLength = block.key.size();
+  p.ring = ring.size();
   p.arcs = arcs.size();
-  p.arcCount = block.arcs.size();
   p.options = &options;
   p.nameWidth = nameWidth;
-  p.line = line;
-  keys.append(key);
-  AppendParcelPoints(block, lookup, points);
-  p.ringSize = points.size() - p.points - 2 * p.arcCount;
-  arcs.insert(arcs.end(), block.arcs.begin(), block.arcs.end());
+  p.line = block.line;
+  keys.append(block.key);
+  AppendParcel(block, options, ring, arcs);
+  p.ringSize = ring.size() - p.ring;
+  p.arcCount = arcs.size() - p.arcs;
   parcels.push_back(p);
-  return parcels.back();
 }
 
 ParcelView AreaTableWriter::Batch::View(const Parcel& p) const {
-  const std::span<const AreaPoint* const> all(points);
-  return ParcelView(all.subspan(p.points, p.ringSize), std::span<const BlockArc>(arcs).subspan(p.arcs, p.arcCount),
-                    all.subspan(p.points + p.ringSize, 2 * p.arcCount));
+  return {std::span<const AreaPoint>(ring).subspan(p.ring, p.ringSize),
+          std::span<const AreaArc>(arcs).subspan(p.arcs, p.arcCount)};
 }
 
 // A parcel of more rows or arcs than this keeps no room for the next in the
@@ -384,40 +385,34 @@ void AreaTableWriter::Batch::Empty() noexcept {
   // A batch holds about kBatchPoints points, and one parcel more at most;
   // the room of one that held an unusually long parcel (or key) goes.
   constexpr size_t kKeptRoom = 2 * (kBatchPoints + kKeptPoints);
-  if (points.capacity() > kKeptRoom) points = {};
-  if (arcs.capacity() > kKeptRoom) arcs = {};
+  if (ring.capacity() > kKeptRoom) ring = {};
+  if (arcs.capacity() > kKeptPoints) arcs = {};
   if (keys.capacity() > 16 * kKeptRoom) keys = {};
   parcels.clear();
   keys.clear();
-  points.clear();
+  ring.clear();
   arcs.clear();
 }
 
-std::string AreaTableWriter::WriteParcel(const Block& block, const std::string& key,
-                                         const ConversionOptions& options, const PointLookup& lookup,
-                                         int64_t line) {
-  if (!filling_) filling_ = std::make_unique<Batch>();
+void AreaTableWriter::WriteParcel(const BlockRecord& block, const ConversionOptions& options) {
+  if (!filling_) filling_ = NewBatch();
   Batch& batch = *filling_;
-  const Batch::Parcel& parcel = batch.Add(block, key, options, lookup, nameWidth_, line);
-  ComputeParcelArea(batch.View(parcel), key, options, AreaDetail::AreaOnly, *areaOnly_);
-  std::string areaText = areaOnly_->machineArea;
-  if (options.AreaUnitSuffix) areaText.append(lit::kAreaSquareMetre);
+  batch.Add(block, options, nameWidth_);
   if (threadless_) {
     // Written at once; the batch holds no more than this parcel.
     struct Emptied {
       Batch& batch;
       ~Emptied() { batch.Empty(); }
     } emptied{batch};
-    WriteSection(batch, parcel);
-    return areaText;
+    WriteSection(batch, batch.parcels.back());
+    return;
   }
-  if (batch.points.size() >= kBatchPoints) HandOver();
-  return areaText;
+  if (batch.ring.size() >= kBatchPoints) HandOver();
 }
 
 void AreaTableWriter::WriteSection(const Batch& batch, const Batch::Parcel& parcel) {
   AreaSection& section = *section_;
-  ComputeParcelArea(batch.View(parcel), batch.Key(parcel), *parcel.options, AreaDetail::Full, section);
+  ComputeAreaSection(batch.View(parcel), batch.Key(parcel), *parcel.options, section);
   widths_.NameWidth = std::max(widths_.NameWidth, parcel.nameWidth);
   WidenAreaColumns(widths_, section);
   layout_->Emit(section, widths_, [this](std::string_view line) { file_.Line(line); });
@@ -456,7 +451,7 @@ void AreaTableWriter::HandOver() {
       return;
     }
   }
-  const size_t points = filling_->points.size();
+  const size_t points = filling_->ring.size();
   std::unique_ptr<Batch> next;
   {
     std::unique_lock lock(mutex_);
@@ -470,12 +465,12 @@ void AreaTableWriter::HandOver() {
     }
   }
   handedOver_.notify_one();
-  filling_ = next ? std::move(next) : std::make_unique<Batch>();
+  filling_ = next ? std::move(next) : NewBatch();
 }
 
 void AreaTableWriter::HandOverRest() {
   if (threadless_ || !filling_ || filling_->parcels.empty()) return;
-  if (worker_.joinable() || filling_->points.size() >= kBatchPoints / 8) HandOver();
+  if (worker_.joinable() || filling_->ring.size() >= kBatchPoints / 8) HandOver();
 }
 
 // The worker: takes what was handed over, all of it at a time, and writes
@@ -513,11 +508,6 @@ void AreaTableWriter::Work() {
   }
 }
 
-void AreaTableWriter::WriteHandedOver() {
-  if ((!filling_ || filling_->parcels.empty()) && !worker_.joinable()) return;
-  Settle();
-}
-
 void AreaTableWriter::Settle() {
   if (worker_.joinable()) {
     std::unique_lock lock(mutex_);
@@ -552,5 +542,39 @@ void AreaTableWriter::Close() {
 }
 
 AreaTableWriter::~AreaTableWriter() { StopWorker(); }
+
+std::string AreaTableName(const std::string& outputName) {
+  return ChangeExtension(outputName, std::string(lit::kAreaTableSuffix));
+}
+
+namespace {
+
+class AreaTableOutput : public RunOutput {
+ public:
+  explicit AreaTableOutput(const ConversionOptions& options) : options_(options) {}
+  void Files(std::vector<std::string>& names) const override { names.push_back(AreaTableName(options_.OutputName)); }
+  void Begin() override { table_.Create(AreaTableName(options_.OutputName)); }
+  void Point(const PointRecord& p) override { table_.WidenNameWidth(static_cast<int>(p.name.size())); }
+  void Block(const BlockRecord& b) override {
+    if (b.complete && options_.DrawLotNumbers && options_.ShowArea && !b.vertices.empty())
+      table_.WriteParcel(b, options_);
+  }
+  void EndOfInput() override { table_.HandOverRest(); }
+  void Finish() override { table_.Close(); }
+  LateFailure Settle() noexcept override {
+    table_.Settle();
+    return {table_.Failure(), table_.FailedLine()};
+  }
+
+ private:
+  const ConversionOptions& options_;
+  AreaTableWriter table_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunOutput> MakeAreaTableOutput(const ConversionOptions& options) {
+  return std::make_unique<AreaTableOutput>(options);
+}
 
 }  // namespace kv

@@ -1,8 +1,9 @@
+#include "area/ParcelArea.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "area/nMen.h"
 #include "text/Fields.h"
 
 // The area of one parcel by the coordinate method. Every intermediate value
@@ -35,12 +36,6 @@ TablePoint ToTable(const AreaPoint& p, const ConversionOptions& o) {
   return {x, y, p.decimalsX + more, p.decimalsY + more};
 }
 
-// A point of the input: the point at 0, 0 without a name for none.
-const AreaPoint& PointOf(const AreaPoint* p) {
-  static const AreaPoint kNone;
-  return p ? *p : kNone;
-}
-
 bool SameCoordinates(const AreaPoint& a, const AreaPoint& b) {
   return a.x == b.x && a.y == b.y && a.decimalsX == b.decimalsX && a.decimalsY == b.decimalsY;
 }
@@ -49,121 +44,158 @@ std::string ArcPointName(const AreaPoint& p, int32_t number) {
   return Trim(p.Name()).empty() ? std::to_string(number) : std::string(p.Name());
 }
 
+// A vertex of the ring in table axes: its coordinates as rounded for the
+// table, and the decimals of the differences.
+struct TableVertex {
+  long double tableX, tableY;
+  int decimalsX, decimalsY;
+};
+
+// The ring in table axes, rounded for the table. Most rings are short: theirs
+// fit here without an allocation.
+class TableRing {
+ public:
+  // `rows`, when given, get each vertex's coordinate texts (the closing
+  // vertex, a copy of the first, has no row of its own).
+  TableRing(std::span<const AreaPoint> ring, const ConversionOptions& o, std::vector<AreaRow>* rows) {
+    const size_t n = ring.size();
+    if (n > std::size(short_)) long_.resize(n);
+    v_ = long_.empty() ? short_ : long_.data();
+    n_ = n;
+    const size_t last = Rows();
+    for (size_t i = 0; i < n; ++i) {
+      // The closing vertex repeats the first: its coordinates round alike.
+      if (i == last && i > 0 && SameCoordinates(ring[i], ring[0])) {
+        v_[i] = v_[0];
+        continue;
+      }
+      const TablePoint t = ToTable(ring[i], o);
+      const bool texts = rows && i < last;
+      const long double x = RoundCoordinate(o.CoordRounding, t.decimalsX, t.x, texts ? &(*rows)[i].x : nullptr);
+      const long double y = RoundCoordinate(o.CoordRounding, t.decimalsY, t.y, texts ? &(*rows)[i].y : nullptr);
+      v_[i] = {x, y, t.decimalsX, t.decimalsY};
+    }
+  }
+  TableRing(const TableRing&) = delete;
+  TableRing& operator=(const TableRing&) = delete;
+  // One row per vertex but the closing one.
+  size_t Rows() const { return n_ == 0 ? 0 : n_ - 1; }
+  const TableVertex& operator[](size_t i) const { return v_[i]; }
+  // The vertex before row i's, around the ring.
+  size_t Before(size_t i) const { return i == 0 ? n_ - 2 : i - 1; }
+
+ private:
+  TableVertex short_[16];
+  std::vector<TableVertex> long_;
+  TableVertex* v_ = short_;
+  size_t n_ = 0;
+};
+
+// The circular segment of an arc side, with the radius's sign: a positive
+// radius adds it, a negative one takes it away, whichever way round the
+// parcel runs. `row`, when given, gets the arc's elements.
+long double ArcSegment(const AreaArc& arc, const ConversionOptions& o, AreaArcRow* row) {
+  const TablePoint ta = ToTable(arc.start, o), tb = ToTable(arc.end, o);
+  const int coordRounding = o.CoordRounding;
+  const long double xa = RoundCoordinate(coordRounding, ta.decimalsX, ta.x, nullptr);
+  const long double ya = RoundCoordinate(coordRounding, ta.decimalsY, ta.y, nullptr);
+  const long double xb = RoundCoordinate(coordRounding, tb.decimalsX, tb.x, nullptr);
+  const long double yb = RoundCoordinate(coordRounding, tb.decimalsY, tb.y, nullptr);
+  const long double r = ToMetres(arc.radius, o);
+  const long double chord = std::sqrt((xb - xa) * (xb - xa) + (yb - ya) * (yb - ya));
+  // The arc was accepted against its drawn chord; a chord lengthened by the
+  // rounding of the table's coordinates past the diameter is a half circle.
+  const long double ratio = std::min(chord / (2 * std::fabs(r)), 1.0L);
+  const long double half = std::asin(ratio);
+  const long double ia = 2 * half;
+  const long double g = r * r * (ia - std::sin(ia)) / 2;
+  const long double segment = r >= 0 ? g : -g;
+  if (!row) return segment;
+  row->radius = r;
+  row->chord = chord;
+  row->segment = segment;
+  row->startName = ArcPointName(arc.start, arc.from);
+  row->endName = ArcPointName(arc.end, arc.to);
+  WholeSecondDegrees(ia, &row->centralAngle);
+  WholeSecondDegrees(half, &row->halfAngle);
+  row->tangent = std::tan(half) * r;
+  row->secant = (1 / std::cos(half) - 1) * r;
+  row->curve = r * ia;
+  row->height = std::cos(half) * r;
+  row->segmentText = FormatCalculated(o.CalcRounding, segment);
+  return segment;
+}
+
+// The total of the polygon's area and the arcs' segments: the segments'
+// subtotal at the calculation's rounding, read back and added; then the
+// machine area. `subtotal` and `total` get their texts when given.
+std::string MachineArea(long double polygonArea, long double segments, const ConversionOptions& o,
+                        std::string* subtotal, std::string* total) {
+  const std::string sub = FormatCalculated(o.CalcRounding, segments);
+  const long double sum = TextValue(sub) + polygonArea;
+  if (total) *total = FormatArea(o.CalcRounding, sum);
+  if (subtotal) *subtotal = sub;
+  return FormatArea(o.AreaRounding, sum);
+}
+
 }  // namespace
 
-void AreaPoint::SetName(std::string_view s) {
-  nameLength = static_cast<uint8_t>(std::min(s.size(), sizeof name));
-  std::copy_n(s.data(), nameLength, name);
-}
-
-void AddParcelArc(Block& block, int32_t from, int32_t to, long double radius,
-                  long double halfChord, long double angle) {
+void AppendParcel(const BlockRecord& block, const ConversionOptions& options, std::vector<AreaPoint>& ring,
+                  std::vector<AreaArc>& arcs) {
+  const std::span<const BlockVertex> vertices = block.vertices;
+  for (const BlockVertex& v : vertices) ring.push_back(AreaPoint::Of(v.point));
+  if (!vertices.empty() && vertices.back().number != vertices.front().number)
+    ring.push_back(AreaPoint::Of(vertices.front().point));
   // Radius 0, or shorter than half the chord: the side is drawn straight, and
-  // it is a straight side of the area as well.
-  if (!std::isfinite(radius) || radius == 0 || std::fabs(radius) < halfChord) return;
-  block.arcs.push_back({from, to, radius, halfChord, angle});
-}
-
-namespace {
-
-// The ring is closed by a copy of the first vertex unless the last repeats it.
-void AppendRing(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points) {
-  const std::vector<BlockVertex>& vertices = block.vertices;
-  const bool closing = !vertices.empty() && vertices.back().number != vertices.front().number;
-  for (const BlockVertex& b : vertices) points.push_back(lookup(b.number));
-  if (closing) points.push_back(lookup(vertices.front().number));
-}
-
-void AppendArcEnds(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points) {
+  // it is a straight side of the area as well; with parcel lines not drawn,
+  // every side is.
+  if (!options.DrawParcelLines) return;
   for (const BlockArc& arc : block.arcs) {
-    points.push_back(lookup(arc.from));
-    points.push_back(lookup(arc.to));
+    const long double r = arc.radius;
+    if (!arc.defined || !std::isfinite(r) || r == 0 || std::fabs(r) < arc.halfChord) continue;
+    arcs.push_back({arc.from, arc.to, r, AreaPoint::Of(arc.fromPoint), AreaPoint::Of(arc.toPoint)});
   }
 }
 
-}  // namespace
-
-ParcelInput TakeParcelInput(const Block& block, const PointLookup& lookup) {
-  ParcelInput input;
-  AppendRing(block, lookup, input.ring);
-  input.arcs = block.arcs;
-  AppendArcEnds(block, lookup, input.arcEnds);
-  return input;
+std::string ParcelMachineArea(const ParcelView& parcel, const ConversionOptions& options) {
+  // The area alone needs only the first double area sum.
+  const TableRing v(parcel.ring, options, nullptr);
+  long double s1 = 0;
+  for (size_t i = 0; i < v.Rows(); ++i) {
+    const size_t p = v.Before(i);
+    const long double dx = RoundCoordinate(options.CoordRounding, v[i].decimalsX, v[i + 1].tableX - v[p].tableX, nullptr);
+    s1 += dx * v[i].tableY;
+  }
+  const long double area = CalculatedValue(options.CalcRounding, std::fabs(s1 / 2));
+  if (parcel.arcs.empty()) return FormatArea(options.AreaRounding, area);
+  long double segments = 0;
+  for (const AreaArc& arc : parcel.arcs) segments += ArcSegment(arc, options, nullptr);
+  return MachineArea(area, segments, options, nullptr, nullptr);
 }
 
-void AppendParcelPoints(const Block& block, const PointLookup& lookup, std::vector<const AreaPoint*>& points) {
-  AppendRing(block, lookup, points);
-  AppendArcEnds(block, lookup, points);
-}
-
-AreaSection ComputeParcelArea(const Block& block, const std::string& key,
-                              const ConversionOptions& options, const PointLookup& lookup) {
-  return ComputeParcelArea(TakeParcelInput(block, lookup), key, options, AreaDetail::Full);
-}
-
-AreaSection ComputeParcelArea(const ParcelView& input, std::string_view key,
-                              const ConversionOptions& options, AreaDetail detail) {
+AreaSection ComputeAreaSection(const ParcelView& parcel, std::string_view key, const ConversionOptions& options) {
   AreaSection section;
-  ComputeParcelArea(input, key, options, detail, section);
+  ComputeAreaSection(parcel, key, options, section);
   return section;
 }
 
-void ComputeParcelArea(const ParcelView& input, std::string_view key, const ConversionOptions& options,
-                       AreaDetail detail, AreaSection& section) {
+void ComputeAreaSection(const ParcelView& parcel, std::string_view key, const ConversionOptions& options,
+                        AreaSection& section) {
   const int coordRounding = options.CoordRounding;
   const int calc = options.CalcRounding;
-  const bool full = detail == AreaDetail::Full;
   section.key.assign(key);
   section.perimeter = 0;
   section.arcs.clear();
   section.subtotal.clear();
   section.total.clear();
+  // Rows kept from a section before keep their room.
+  section.rows.resize(parcel.ring.empty() ? 0 : parcel.ring.size() - 1);
+  const TableRing v(parcel.ring, options, &section.rows);
 
-  // Coordinates in table axes, rounded for the table: the values read back
-  // from their texts, and the texts into the rows (the closing vertex, a copy
-  // of the first, has no row of its own).
-  const std::span<const AreaPoint* const> points = input.ring;
-  const size_t n = points.size();
-  const size_t rows = n == 0 ? 0 : n - 1;
-  section.rows.resize(full ? rows : 0);  // rows kept from a section before keep their room
-  // A vertex of the ring in table axes: its coordinates as rounded for the
-  // table, and the decimals of the differences. Most rings are short: theirs
-  // fit here without an allocation.
-  struct TableVertex {
-    long double tableX, tableY;
-    int decimalsX, decimalsY;
-  };
-  TableVertex shortRing[16];
-  std::vector<TableVertex> longRing;
-  if (n > std::size(shortRing)) longRing.resize(n);
-  TableVertex* const v = longRing.empty() ? shortRing : longRing.data();
-  for (size_t i = 0; i < n; ++i) {
-    // The closing vertex repeats the first: its coordinates round alike.
-    if (i == rows && i > 0 && SameCoordinates(PointOf(points[i]), PointOf(points[0]))) {
-      v[i] = v[0];
-      continue;
-    }
-    const TablePoint t = ToTable(PointOf(points[i]), options);
-    const bool texts = full && i < rows;
-    const long double tableX = RoundCoordinate(coordRounding, t.decimalsX, t.x, texts ? &section.rows[i].x : nullptr);
-    const long double tableY = RoundCoordinate(coordRounding, t.decimalsY, t.y, texts ? &section.rows[i].y : nullptr);
-    v[i] = {tableX, tableY, t.decimalsX, t.decimalsY};
-  }
-
-  // One row per vertex but the closing one. The area alone needs only the
-  // first double area sum; the second, the rows' texts, lengths and angles
-  // are for the table.
   long double s1 = 0, s2 = 0;
-  if (!full) {
-    for (size_t i = 0; i < rows; ++i) {
-      const size_t p = i == 0 ? n - 2 : i - 1;
-      const long double dx = RoundCoordinate(coordRounding, v[i].decimalsX, v[i + 1].tableX - v[p].tableX, nullptr);
-      s1 += dx * v[i].tableY;
-    }
-  }
   long double lastX = NAN, lastY = NAN, lastSlope = 0;  // the row before's side forward
-  for (size_t i = 0; full && i < rows; ++i) {
-    const size_t p = i == 0 ? n - 2 : i - 1;
+  for (size_t i = 0; i < v.Rows(); ++i) {
+    const size_t p = v.Before(i);
     const size_t q = i + 1;
     const long double x = v[i].tableX, y = v[i].tableY;
     AreaRow& row = section.rows[i];
@@ -174,7 +206,7 @@ void ComputeParcelArea(const ParcelView& input, std::string_view key, const Conv
     s1 += p1;
     s2 += p2;
 
-    row.name.assign(PointOf(points[i]).Name());
+    row.name.assign(parcel.ring[i].Name());
     CalculatedText(calc, p1, row.p1);
     CalculatedText(calc, p2, row.p2);
     row.lengthUnits = std::rint(PointDistance(x, y, v[q].tableX, v[q].tableY) * 1000);
@@ -198,63 +230,20 @@ void ComputeParcelArea(const ParcelView& input, std::string_view key, const Conv
   }
 
   // The polygon: double areas, areas, and its machine area.
-  long double area;
-  if (full) {
-    CalculatedText(calc, s1, section.s1);
-    CalculatedText(calc, s2, section.s2);
-    CalculatedText(calc, std::fabs(s2 / 2), section.a2);
-    area = CalculatedText(calc, std::fabs(s1 / 2), section.a1);
-  } else {
-    section.s1.clear();
-    section.s2.clear();
-    section.a1.clear();
-    section.a2.clear();
-    area = CalculatedValue(calc, std::fabs(s1 / 2));
-  }
+  CalculatedText(calc, s1, section.s1);
+  CalculatedText(calc, s2, section.s2);
+  CalculatedText(calc, std::fabs(s2 / 2), section.a2);
+  const long double area = CalculatedText(calc, std::fabs(s1 / 2), section.a1);
   section.polygonMachineArea = FormatArea(options.AreaRounding, area);
   section.machineArea = section.polygonMachineArea;
-  if (input.arcs.empty()) return;
+  if (parcel.arcs.empty()) return;
 
-  // Arc sides: a positive radius adds its circular segment, a negative one
-  // takes it away, whichever way round the parcel runs.
   long double segments = 0;
-  for (size_t k = 0; k < input.arcs.size(); ++k) {
-    const BlockArc& arc = input.arcs[k];
-    AreaArcRow row;
-    const AreaPoint& a = PointOf(input.arcEnds[2 * k]);
-    const AreaPoint& b = PointOf(input.arcEnds[2 * k + 1]);
-    const TablePoint ta = ToTable(a, options), tb = ToTable(b, options);
-    const long double xa = RoundCoordinate(coordRounding, ta.decimalsX, ta.x, nullptr);
-    const long double ya = RoundCoordinate(coordRounding, ta.decimalsY, ta.y, nullptr);
-    const long double xb = RoundCoordinate(coordRounding, tb.decimalsX, tb.x, nullptr);
-    const long double yb = RoundCoordinate(coordRounding, tb.decimalsY, tb.y, nullptr);
-    const long double r = ToMetres(arc.radius, options);
-    row.radius = r;
-    row.chord = std::sqrt((xb - xa) * (xb - xa) + (yb - ya) * (yb - ya));
-    // The arc was accepted against its drawn chord; a chord lengthened by the
-    // rounding of the table's coordinates past the diameter is a half circle.
-    const long double ratio = std::min(row.chord / (2 * std::fabs(r)), 1.0L);
-    const long double half = std::asin(ratio);
-    const long double ia = 2 * half;
-    const long double g = r * r * (ia - std::sin(ia)) / 2;
-    row.segment = r >= 0 ? g : -g;
-    segments += row.segment;
-    if (!full) continue;
-    row.startName = ArcPointName(a, arc.from);
-    row.endName = ArcPointName(b, arc.to);
-    WholeSecondDegrees(ia, &row.centralAngle);
-    WholeSecondDegrees(half, &row.halfAngle);
-    row.tangent = std::tan(half) * r;
-    row.secant = (1 / std::cos(half) - 1) * r;
-    row.curve = r * ia;
-    row.height = std::cos(half) * r;
-    row.segmentText = FormatCalculated(calc, row.segment);
-    section.arcs.push_back(std::move(row));
+  for (const AreaArc& arc : parcel.arcs) {
+    AreaArcRow& row = section.arcs.emplace_back();
+    segments += ArcSegment(arc, options, &row);
   }
-  section.subtotal = FormatCalculated(calc, segments);
-  const long double total = TextValue(section.subtotal) + area;
-  section.total = FormatArea(calc, total);
-  section.machineArea = FormatArea(options.AreaRounding, total);
+  section.machineArea = MachineArea(area, segments, options, &section.subtotal, &section.total);
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "text/FixedPoint.h"
 
@@ -21,25 +22,24 @@ bool OnLine(long double vy, long double lineY) {
 // end. A strict crossing is an edge with one end above and one below
 // (compared exactly); a run of vertices on the line counts once, at its first
 // vertex, when the outline passes through there.
-std::vector<double> Crossings(const std::vector<BlockVertex>& v, long double y,
-                              bool closeBack) {
+std::vector<double> Crossings(std::span<const BlockVertex> v, long double y, bool closeBack) {
   std::vector<double> xs;
   const size_t n = v.size() + (closeBack ? 1 : 0);
   // Vertex i of the scanned list: the repeated first vertex stands at v.size().
-  auto at = [&v](size_t i) { return v[i < v.size() ? i : 0]; };
+  auto at = [&v](size_t i) -> const BlockVertex& { return v[i < v.size() ? i : 0]; };
   size_t i = 0;
-  BlockVertex previous = at(0);
+  const BlockVertex* previous = &at(0);
   bool wrapped = false;
   do {
     ++i;
-    BlockVertex current = at(i);
-    if (std::max(previous.y, current.y) > y && std::min(previous.y, current.y) < y) {
+    const BlockVertex* current = &at(i);
+    if (std::max(previous->y, current->y) > y && std::min(previous->y, current->y) < y) {
       xs.push_back(static_cast<double>(
-          previous.x + (y - previous.y) * (current.x - previous.x) / (current.y - previous.y)));
+          previous->x + (y - previous->y) * (current->x - previous->x) / (current->y - previous->y)));
     }
-    if (OnLine(current.y, y) && !OnLine(previous.y, y)) {
-      const long double x0 = current.x;
-      const bool fromAbove = previous.y >= y;
+    if (OnLine(current->y, y) && !OnLine(previous->y, y)) {
+      const long double x0 = current->x;
+      const bool fromAbove = previous->y >= y;
       for (;;) {
         ++i;
         if (i >= n) {
@@ -50,7 +50,7 @@ std::vector<double> Crossings(const std::vector<BlockVertex>& v, long double y,
         }
         if (OnLine(at(i).y, y)) continue;
         if (fromAbove ? at(i).y < y : at(i).y >= y) xs.push_back(static_cast<double>(x0));
-        current = at(i);
+        current = &at(i);
         break;
       }
     }
@@ -61,7 +61,7 @@ std::vector<double> Crossings(const std::vector<BlockVertex>& v, long double y,
 
 }  // namespace
 
-LabelAnchor FindLabelAnchor(const std::vector<BlockVertex>& v, bool closed) {
+LabelAnchor FindLabelAnchor(std::span<const BlockVertex> v, bool closed) {
   LabelAnchor anchor;
   if (v.empty()) return anchor;
   long double minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;

@@ -1,9 +1,9 @@
 // The label anchor of a block: a point inside the parcel (the middle of the
 // widest inside stretch of the box's middle line) for lot labels.
 #pragma once
-#include <vector>
+#include <span>
 
-#include "options/Block.h"
+#include "output/Records.h"
 
 namespace kv {
 
@@ -17,6 +17,6 @@ struct LabelAnchor {
 // scan finds one. `closed`: the outline is a closed parcel's, whose last vertex
 // joins its first (an open line's is scanned from its first vertex to its
 // last only). No vertices: (0, 0), not found.
-LabelAnchor FindLabelAnchor(const std::vector<BlockVertex>& vertices, bool closed);
+LabelAnchor FindLabelAnchor(std::span<const BlockVertex> vertices, bool closed);
 
 }  // namespace kv

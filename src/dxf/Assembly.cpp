@@ -70,13 +70,12 @@ void AppendBody(const std::string& bodyPath, LineWriter& out) {
   out.AppendFile(bodyPath);
 }
 
-void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
-                          const ConversionOptions& opt, HandleCounter& handles, PointGroupFeed* feed) {
+void WriteFooterAndGroups(LineWriter& body, const ConversionOptions& opt, HandleCounter& handles,
+                          DrawingGroups& groups) {
   SkipHandles(handles, 1000);
   LineReader in;
   std::string path = FooterTemplatePath(opt.TemplateFolder);
   if (!in.Open(path)) ThrowCannotOpen(path);
-  GroupWriter groups(outputName, opt, handles, feed);
   // The template is pairs of a group code and a value, the markers standing
   // alone between them. The handle of the object being copied is kept: the
   // object in which "$A2" stands is the group dictionary, the groups' owner.
@@ -85,11 +84,11 @@ void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
   while (in.Next(line)) {
     if (line == "$A2") {
       groups.SetOwner(objectHandle);
-      groups.WriteDictionaryEntries(body);
+      groups.WriteDictionaryEntries(body, handles);
       continue;
     }
     if (line == "$GROUP") {
-      groups.WriteGroupObjects(body);
+      groups.WriteGroupObjects(body, handles);
       continue;
     }
     DxfLine(body, line);

@@ -7,7 +7,7 @@
 
 namespace kv {
 
-class PointGroupFeed;
+class DrawingGroups;
 
 // Smallest and largest drawing x and y of the run's boundary points.
 struct DrawingExtents {
@@ -33,11 +33,10 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
                  HandleCounter& handles);
 // Copies every line of the body file into `out`.
 void AppendBody(const std::string& bodyPath, LineWriter& out);
-// Skips 1000 handles and copies the footer template of opt.TemplateFolder into the still open body,
-// writing the group dictionary entries at "$A2" and the groups at "$GROUP".
-// `feed`, when given, has read the first group record file.
-void WriteFooterAndGroups(LineWriter& body, const std::string& outputName,
-                          const ConversionOptions& opt, HandleCounter& handles,
-                          PointGroupFeed* feed = nullptr);
+// Skips 1000 handles and copies the footer template of opt.TemplateFolder
+// into `out`, writing the group dictionary entries of `groups` at "$A2" and
+// their GROUP objects at "$GROUP". A footer that cannot be read stops the run.
+void WriteFooterAndGroups(LineWriter& out, const ConversionOptions& opt, HandleCounter& handles,
+                          DrawingGroups& groups);
 
 }  // namespace kv

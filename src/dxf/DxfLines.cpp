@@ -115,33 +115,30 @@ void WriteGroupRecord(LineWriter& file, RecordKind kind, std::string_view handle
   file.EndLine();
 }
 
-std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
-                            std::string_view subclass, LineWriter* groupFile, RecordKind kind,
-                            std::string_view recordTail) {
+uint64_t WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
+                         std::string_view subclass, LineWriter* groupFile, RecordKind kind,
+                         std::string_view recordTail) {
   return WriteEntityHeadTo(t.body, t, type, layer, subclass, groupFile, kind, recordTail);
 }
 
-std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
-                              std::string_view layer, std::string_view subclass,
-                              LineWriter* groupFile, RecordKind kind, std::string_view recordTail) {
+uint64_t WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
+                           std::string_view layer, std::string_view subclass,
+                           LineWriter* groupFile, RecordKind kind, std::string_view recordTail) {
   if (!t.options.GroupLevel1) {
     DxfPair(out, "  0", type);
     DxfPair(out, "  8", layer);
     DxfPair(out, "100", subclass);
-    return {};
+    return 0;
   }
   const std::string& handle = NextHandle(t.handles);
-  if (groupFile) {
-    WriteGroupRecord(*groupFile, kind, handle, recordTail);
-    if (kind == RecordKind::NameLabel || kind == RecordKind::Polyline) ++t.groupRecords;
-  }
+  if (groupFile) WriteGroupRecord(*groupFile, kind, handle, recordTail);
   // The type, the handle, the owner (1F) and the entity subclass, the layer
   // and the subclass marker: laid out in the sink's buffer at once.
   constexpr std::string_view kType = "  0\r\n", kHandle = "\r\n  5\r\n",
                              kOwner = "\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n", kSubclass = "\r\n100\r\n";
   AppendPieces(out.Buffer(), {kType, type, kHandle, handle, kOwner, layer, kSubclass, subclass});
   out.EndLine();
-  return handle;
+  return groupFile ? t.handles.last : 0;
 }
 
 }  // namespace kv

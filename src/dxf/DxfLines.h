@@ -71,7 +71,8 @@ inline void DxfCopy(LineWriter& out, std::string_view lines) { out.Raw(lines); }
 
 // The kinds of record of the group record files, the first field of each
 // record, written as its digit. The first file (.gr1) holds the points', the
-// second (.gr2) the parcels'; the footer reads both back to build the groups.
+// second (.gr2) the parcels': a list of the drawing's grouped entities for
+// the user (the groups themselves are kept in memory, dxf/Groups.h).
 enum class RecordKind : int {
   NameLabel = 0,    // first file: handle, point number, point name
   Marker = 1,       // first file: handle, point number
@@ -107,9 +108,6 @@ struct DrawTarget {
   LineWriter& body;
   LineWriter& groups1;  // point entities
   LineWriter& groups2;  // parcel entities
-  // Records that open a group in the footer (name labels and polylines): one
-  // group handle each, so the counter after the groups is known before them.
-  uint64_t groupRecords = 0;
   RepeatedTexts repeated{};  // the options do not change once an entity is written
 };
 
@@ -122,14 +120,16 @@ const std::string& PositionText(RepeatedTexts::Recent& recent, long double value
 // The common entity head. With groups on: "  0" type, a new handle (the
 // record `recordTail` is appended to `groupFile` as "<kind>,<handle>,<tail>"
 // when `groupFile` is given), owner 1F and AcDbEntity; then the layer and the
-// subclass marker. Returns the handle ("" with groups off).
-std::string WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
-                            std::string_view subclass, LineWriter* groupFile = nullptr,
-                            RecordKind kind = {}, std::string_view recordTail = {});
+// subclass marker. Returns the handle when the entity left a group record,
+// else 0 (so always with groups off): the entity writers below return the
+// same, for the groups of the drawing.
+uint64_t WriteEntityHead(DrawTarget& t, std::string_view type, std::string_view layer,
+                         std::string_view subclass, LineWriter* groupFile = nullptr,
+                         RecordKind kind = {}, std::string_view recordTail = {});
 // The same head written into `out` instead of the body (a held polyline).
-std::string WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
-                              std::string_view layer, std::string_view subclass,
-                              LineWriter* groupFile = nullptr, RecordKind kind = {},
-                              std::string_view recordTail = {});
+uint64_t WriteEntityHeadTo(LineWriter& out, DrawTarget& t, std::string_view type,
+                           std::string_view layer, std::string_view subclass,
+                           LineWriter* groupFile = nullptr, RecordKind kind = {},
+                           std::string_view recordTail = {});
 
 }  // namespace kv

@@ -8,55 +8,11 @@
 #include <new>
 #include <utility>
 
-#include "text/Errors.h"
-#include "text/Fields.h"
-#include "text/File.h"
-#include "text/LineReader.h"
 #include "text/ShiftJis.h"
 
 namespace kv {
 
 namespace {
-
-// Point members are found by the first 6 characters of their key.
-constexpr size_t kKeyLength = 6;
-constexpr uint32_t kHighestNumber = 999999;  // the highest key of 6 digits
-
-// One line of a group record file, split at its commas: the kind, the handle
-// and the next two fields ("" when the line has fewer). Every group name is a
-// field cut at its first comma, so no field needs the rest of the line.
-struct GroupRecord {
-  RecordKind kind = RecordKind::NameLabel;
-  std::string_view handle, third, fourth;
-};
-
-// The kind of a record from its line: the text before the first comma, an
-// integer (a record that has none stops the run). The kinds are written as one
-// digit, read here without the general parse.
-RecordKind KindOf(std::string_view line) {
-  if (!line.empty() && line[0] >= '0' && line[0] <= '9' && (line.size() == 1 || line[1] == ','))
-    return static_cast<RecordKind>(line[0] - '0');
-  return static_cast<RecordKind>(ParseStrictInt(line.substr(0, line.find(','))));
-}
-
-GroupRecord ReadRecord(std::string_view line) {
-  // The fields are short: one look at each byte costs less than a search per field.
-  std::string_view f[4];
-  size_t start = 0;
-  int n = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != ',') continue;
-    f[n++] = line.substr(start, i - start);
-    start = i + 1;
-    if (n == 4) break;
-  }
-  if (n < 4) f[n] = line.substr(start);
-  return {KindOf(f[0]), f[1], f[2], f[3]};
-}
-
-void OpenRecords(LineReader& in, const std::string& path) {
-  if (!in.Open(path)) ThrowCannotOpen(path);
-}
 
 // The decimal digits of a group number, in `buf`.
 std::string_view Digits(uint32_t number, char (&buf)[10]) {
@@ -224,42 +180,17 @@ std::string_view UniqueName(GroupNames& names, std::string_view name) {
 
 }  // namespace
 
-// The value of a key written as a point number is ("12", not "012" or "+12").
-static bool CanonicalNumber(std::string_view key, uint32_t& value) {
-  if (key.empty() || key.size() > kKeyLength || (key[0] == '0' && key.size() > 1)) return false;
-  value = 0;
-  for (char c : key) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
+void GroupMemberTable::Add(uint32_t number, uint64_t handle) {
+  if (entries_.size() >= kNone) throw std::bad_alloc();
+  const auto index = static_cast<uint32_t>(entries_.size());
+  entries_.push_back({Member(handle), index});  // a ring of one
+  if (number >= last_.size()) last_.resize(size_t{number} + 1, kNone);  // grows by doubling past its room
+  uint32_t& last = last_[number];
+  if (last != kNone) {
+    entries_[index].next = entries_[last].next;  // the first, after the new last
+    entries_[last].next = index;
   }
-  return true;
-}
-
-void GroupMemberTable::Clear() {
-  entries_.clear();
-  base_ = 0;
-  far_.clear();
-  byNumber_.clear();
-  byKey_.clear();
-}
-
-uint32_t& GroupMemberTable::LastOf(std::string_view key) {
-  uint32_t n;
-  if (!CanonicalNumber(key, n)) return byKey_.try_emplace(std::string(key), kNone).first->second;
-  if (n >= byNumber_.size()) byNumber_.resize(size_t{n} + 1, kNone);  // grows by doubling past its room
-  return byNumber_[n];
-}
-
-uint32_t* GroupMemberTable::FindLast(std::string_view key) {
-  uint32_t n;
-  if (CanonicalNumber(key, n)) return n < byNumber_.size() ? &byNumber_[n] : nullptr;
-  auto it = byKey_.find(std::string(key));
-  return it == byKey_.end() ? nullptr : &it->second;
-}
-
-void GroupMemberTable::Reserve(size_t entries) {
-  entries_.reserve(entries);
-  byNumber_.reserve(kHighestNumber + 1);
+  last = index;
 }
 
 uint32_t GroupMemberTable::Member(uint64_t handle) {
@@ -270,89 +201,17 @@ uint32_t GroupMemberTable::Member(uint64_t handle) {
   return static_cast<uint32_t>(far_.size() - 1) | kFar;
 }
 
-void GroupMemberTable::Add(std::string_view key, std::string_view member) {
-  uint64_t handle;
-  if (ParseHandle(member, handle)) Add(key, handle);  // no handle, nothing to list
-}
-
-void GroupMemberTable::Add(std::string_view key, uint64_t handle) {
-  if (entries_.size() >= kNone) throw std::bad_alloc();
-  const auto index = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({Member(handle), index});  // a ring of one
-  uint32_t& last = LastOf(key.substr(0, kKeyLength));
-  if (last != kNone) {
-    entries_[index].next = entries_[last].next;  // the first, after the new last
-    entries_[last].next = index;
-  }
-  last = index;
-}
-
-bool GroupMemberTable::FindAndTake(std::string_view key, uint64_t& member) {
-  if (key.size() > kKeyLength) return false;  // stored keys are never longer
-  uint32_t* last = FindLast(key);
-  if (!last || *last == kNone) return false;
-  const uint32_t first = entries_[*last].next;
+bool GroupMemberTable::FindAndTake(uint32_t number, uint64_t& member) {
+  if (number >= last_.size() || last_[number] == kNone) return false;
+  uint32_t& last = last_[number];
+  const uint32_t first = entries_[last].next;
   member = Handle(entries_[first].member);
-  if (first == *last) {
-    *last = kNone;  // that was the only one left
+  if (first == last) {
+    last = kNone;  // that was the only one left
   } else {
-    entries_[*last].next = entries_[first].next;
+    entries_[last].next = entries_[first].next;
   }
   return true;
-}
-
-void HandleSet::Clear() {
-  base_ = 0;
-  words_.clear();
-  ranks_.clear();
-}
-
-void HandleSet::Insert(uint64_t handle) {
-  const uint64_t word = handle / 64;  // among all handles
-  if (words_.empty()) {
-    base_ = word * 64;
-  } else if (handle < base_) {
-    // A pass writes its handles in ascending order. Any other order grows the
-    // set downwards by at least its size, so that it moves a few times only.
-    const uint64_t first = base_ / 64;
-    const uint64_t more = std::max<uint64_t>(first - word, std::min<uint64_t>(words_.size(), first));
-    words_.insert(words_.begin(), more, 0);
-    base_ -= more * 64;
-  }
-  const uint64_t index = word - base_ / 64;
-  if (index >= words_.size()) words_.resize(index + 1);
-  words_[index] |= uint64_t{1} << (handle % 64);
-}
-
-void HandleSet::Finish() {
-  ranks_.assign(words_.size() / kWordsPerRank + 1, 0);
-  uint64_t count = 0;
-  for (size_t i = 0; i < words_.size(); ++i) {
-    if (i % kWordsPerRank == 0) ranks_[i / kWordsPerRank] = count;
-    count += static_cast<uint64_t>(std::popcount(words_[i]));
-  }
-  // The last count stands after the last word when the words fill all their 8s.
-  if (words_.size() % kWordsPerRank == 0) ranks_.back() = count;
-}
-
-uint64_t HandleSet::CountBelow(uint64_t handle) const {
-  if (words_.empty() || handle <= base_) return 0;
-  const uint64_t bit = std::min<uint64_t>(handle - base_, words_.size() * 64);
-  const size_t word = bit / 64;
-  const size_t start = word / kWordsPerRank * kWordsPerRank;
-  uint64_t count = ranks_[word / kWordsPerRank];
-  for (size_t i = start; i < word; ++i) count += static_cast<uint64_t>(std::popcount(words_[i]));
-  if (bit % 64 != 0) count += static_cast<uint64_t>(std::popcount(words_[word] & ((uint64_t{1} << (bit % 64)) - 1)));
-  return count;
-}
-
-uint64_t HandleSet::CountBetween(uint64_t a, uint64_t b) const { return CountBelow(b) - CountBelow(a + 1); }
-
-void GroupList::Clear() {
-  bytes_.clear();
-  texts_.clear();
-  last_ = 0;
-  groups_ = 0;
 }
 
 void GroupList::PutValue(uint64_t value, uint8_t flags) {
@@ -375,164 +234,100 @@ void GroupList::Put(uint64_t handle, uint8_t flags) {
   PutValue((static_cast<uint64_t>(difference) << 1) ^ static_cast<uint64_t>(difference >> 63), flags);
 }
 
-void GroupList::PutText(std::string_view text, uint8_t flags) {
-  PutValue(texts_.size(), flags | kText);
-  texts_.emplace_back(text);
-}
-
-bool GroupList::Reader::Next(bool& opens, uint64_t& handle, const std::string*& kept) {
+bool GroupList::Reader::Next(bool& opens, bool& vertex, uint64_t& value) {
   const std::string& bytes = list_.bytes_;
   if (pos_ >= bytes.size()) return false;
   auto byte = static_cast<uint8_t>(bytes[pos_++]);
   opens = byte & kOpens;
-  const bool text = byte & kText;
-  uint64_t value = (byte >> 2) & 0x1F;
+  vertex = byte & kVertex;
+  uint64_t v = (byte >> 2) & 0x1F;
   for (int shift = 5; byte & 0x80; shift += 7) {
     byte = static_cast<uint8_t>(bytes[pos_++]);
-    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    v |= static_cast<uint64_t>(byte & 0x7F) << shift;
   }
-  if (text) {
-    kept = &list_.texts_[value];
+  if (vertex) {
+    value = v;
     return true;
   }
-  kept = nullptr;
-  last_ += (value >> 1) ^ (~(value & 1) + 1);
-  handle = last_;
+  last_ += (v >> 1) ^ (~(v & 1) + 1);
+  value = last_;
   return true;
 }
 
-bool GroupList::Reader::Next(bool& opens, std::string_view& text) {
-  uint64_t handle = 0;
-  const std::string* kept = nullptr;
-  if (!Next(opens, handle, kept)) return false;
-  text = kept ? std::string_view(*kept) : HandleText(handle, buf_);
-  return true;
+namespace {
+
+// A group's name: the text of its point's name or its block's key up to the
+// first comma (the field a record of the group record files gives).
+std::string_view NameField(std::string_view text) { return text.substr(0, text.find(',')); }
+
+}  // namespace
+
+DrawingGroups::DrawingGroups(bool level2) : level2_(level2), names_(new GroupNames) {}
+
+DrawingGroups::~DrawingGroups() { delete names_; }
+
+void DrawingGroups::OpenPointGroup(uint64_t nameLabel, std::string_view name, int32_t number) {
+  // Point groups come first in the dictionary: each is named as it comes.
+  UniqueName(*names_, NameField(name));
+  points_.Open(nameLabel);
+  if (level2_) members_.Add(static_cast<uint32_t>(number), nameLabel);
 }
 
-// The handle of a record, read as ParseHandle reads it: false when its text
-// is none. `counterForm`: the text is as the counter writes it (upper-case
-// hexadecimal without leading zeros), so that the number gives it back.
-static bool ReadHandle(std::string_view text, uint64_t& handle, bool& counterForm) {
-  if (text.empty() || text.size() > 16) return false;
-  uint64_t h = 0;
-  bool upper = true;
-  for (char c : text) {
-    unsigned d;
-    if (c >= '0' && c <= '9') {
-      d = static_cast<unsigned>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      d = static_cast<unsigned>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      d = static_cast<unsigned>(c - 'a' + 10);
-      upper = false;
-    } else {
-      return false;
-    }
-    h = h * 16 + d;
+void DrawingGroups::PointMarker(uint64_t marker, int32_t number, bool inGroup) {
+  if (inGroup) points_.Add(marker);
+  // Height labels stay out of the table: only a point's name label and marker join parcels.
+  if (level2_) members_.Add(static_cast<uint32_t>(number), marker);
+}
+
+void DrawingGroups::AddToPointGroup(uint64_t handle) { points_.Add(handle); }
+
+void DrawingGroups::OpenParcelGroup(uint64_t polyline, std::string_view key) {
+  // Named once every point group is: kept, each after its length, until then.
+  const std::string_view name = NameField(key);
+  const auto length = static_cast<uint32_t>(std::min<size_t>(name.size(), UINT32_MAX));
+  char bytes[4];
+  std::memcpy(bytes, &length, 4);
+  parcelNames_.append(bytes, 4);
+  parcelNames_.append(name.substr(0, length));
+  parcels_.Open(polyline);
+}
+
+void DrawingGroups::ParcelVertex(int32_t number) {
+  if (level2_) parcels_.AddVertex(static_cast<uint32_t>(number));
+}
+
+void DrawingGroups::AddToParcelGroup(uint64_t handle) { parcels_.Add(handle); }
+
+void DrawingGroups::WriteDictionaryEntries(LineWriter& out, HandleCounter& handles) {
+  if (named_) {
+    // Named again (a footer with more than one "$A2"): the point groups'
+    // names as they were, the parcels' named anew after them.
+    auto names = std::make_unique<GroupNames>();
+    size_t offset = 0;
+    for (size_t i = 0; i < points_.Groups(); ++i) UniqueName(*names, names_->used.NameAt(offset));
+    delete std::exchange(names_, names.release());
   }
-  handle = h;
-  counterForm = upper && (text[0] != '0' || text.size() == 1);
-  return true;
-}
-
-// A point's records follow one another: name label, marker, height label,
-// each at most once. A marker or height label joins the group opened by the
-// name label just before it, when it is of the same point; one of a point
-// without a name label joins no group (it would land in the previous point's).
-// Every name label opens a group and takes its dictionary name.
-struct PointGroups {
-  GroupNames names;  // the first `groups` of them are the point groups'
-  GroupList list;
-  GroupMemberTable members;  // at group level 2
-  HandleSet recorded1;       // every handle of the file
-  uint32_t groups = 0;
-  bool level2 = false;
-  bool open = false;
-  std::string point;  // the point number of the open group
-  RecordKind lastKind = RecordKind::NameLabel;
-
-  explicit PointGroups(bool groupLevel2) : level2(groupLevel2) {}
-  // Room for a file of about `bytes` bytes: a member record takes at least 6
-  // bytes ("1,F," and CR LF), and a name with its length mostly less than its record.
-  void Reserve(uint64_t bytes) {
-    if (level2) members.Reserve(bytes / 6);
-    names.used.ReserveKeys(bytes);
-    list.Reserve(bytes / 4);  // the members of a point take a byte or two each
+  g0_ = handles.last;
+  size_t offset = 0;
+  for (size_t i = 0; i < points_.Groups(); ++i) {
+    DxfPair(out, "  3", names_->used.NameAt(offset));
+    DxfPair(out, "350", NextHandle(handles));
   }
-  void Take(std::string_view line) {
-    GroupRecord r = ReadRecord(line);
-    uint64_t handle = 0;
-    bool counterForm = false;
-    const bool known = ReadHandle(r.handle, handle, counterForm);
-    const bool counted = known && counterForm;
-    if (known) recorded1.Insert(handle);
-    switch (r.kind) {
-      case RecordKind::NameLabel:
-        UniqueName(names, r.fourth);
-        ++groups;
-        if (counted) list.Open(handle);
-        else list.OpenText(r.handle);
-        open = true;
-        point = r.third;
-        lastKind = RecordKind::NameLabel;
-        if (level2 && known) members.Add(r.third, handle);
-        break;
-      case RecordKind::Marker:
-      case RecordKind::HeightLabel: {
-        std::string_view number = r.kind == RecordKind::Marker ? r.third : r.fourth;
-        if (open && number == point && r.kind > lastKind) {
-          if (counted) list.Add(handle);
-          else list.AddText(r.handle);
-          lastKind = r.kind;
-        } else {
-          open = false;
-        }
-        // Height labels stay out of the table: their key would be the
-        // height text, which matches a vertex's point number only by chance.
-        if (r.kind == RecordKind::Marker && level2 && known) members.Add(r.third, handle);
-        break;
-      }
-      default:
-        break;
-    }
+  for (size_t at = 0; at < parcelNames_.size();) {
+    uint32_t length;
+    std::memcpy(&length, parcelNames_.data() + at, 4);
+    const std::string_view name = std::string_view(parcelNames_).substr(at + 4, length);
+    at += 4 + size_t{length};
+    DxfPair(out, "  3", UniqueName(*names_, name));
+    DxfPair(out, "350", NextHandle(handles));
   }
-};
-
-void PointGroupsDeleter::operator()(PointGroups* groups) const { delete groups; }
-
-GroupWriter::GroupWriter(const std::string& outputName, const ConversionOptions& opt,
-                         HandleCounter& handles, PointGroupFeed* feed)
-    : gr1_(ChangeExtension(outputName, ".gr1")),
-      gr2_(ChangeExtension(outputName, ".gr2")),
-      opt_(opt),
-      handles_(handles),
-      feed_(feed),
-      g0_(handles.last) {}
-
-void GroupWriter::WriteDictionaryEntries(LineWriter& out) {
-  g0_ = handles_.last;
-  ReadGroups(&out);
+  named_ = true;
 }
 
-void GroupWriter::ReadGroups(LineWriter* dictionary) {
-  groups_.Clear();
-  PointGroupsPtr points;
-  if (feed_) points = std::exchange(feed_, nullptr)->Take();
-  if (!points) points = ReadPointGroups();
-  if (dictionary) WritePointDictionary(*dictionary, *points);
-  groups_ = std::move(points->list);
-  members_ = std::move(points->members);
-  recorded1_ = std::move(points->recorded1);
-  recorded1_.Finish();
-  if (opt_.DrawParcelLines) ReadParcelGroups(dictionary, points->names);
-  read_ = true;
-  // Only the list is needed from here on.
-  members_ = GroupMemberTable();
-  recorded1_ = HandleSet();
-}
-
-void GroupWriter::WriteGroupObjects(LineWriter& out) {
-  if (!read_) ReadGroups(nullptr);  // no dictionary entries before the groups
+void DrawingGroups::WriteGroupObjects(LineWriter& out, HandleCounter& handles) {
+  // Without dictionary entries before them, the groups take the handles
+  // after the counter's (which stays where it is).
+  if (!named_) g0_ = handles.last;
   // The lines between a group's handle and its first member are the same in
   // every group: written once, copied into each.
   LineWriter headLines{LineWriter::InMemory{}};
@@ -546,8 +341,8 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
   DxfPair(headLines, " 71", "     1");
   const std::string head = std::move(headLines.Buffer());
   // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair
-  // per member. They are laid out in a block of their own, the handles'
-  // digits written in place, and the block handed to the writer when full.
+  // per member. They are laid out in a block of their own and the block
+  // handed to the writer when full.
   char block[1 << 14];
   char* at = block;
   char* const end = block + sizeof block;
@@ -562,19 +357,11 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
     }
     at = std::copy(text.begin(), text.end(), at);
   };
-  auto putHandle = [&](uint64_t handle) {  // as HandleText writes it
-    if (end - at < 16) flush();
-    const int digits = handle == 0 ? 1 : (std::bit_width(handle) + 3) / 4;
-    for (int i = digits - 1; i >= 0; --i, handle >>= 4) at[i] = "0123456789ABCDEF"[handle & 15];
-    at += digits;
-  };
+  char digits[16];
+  auto putHandle = [&](uint64_t handle) { put(HandleText(handle, digits)); };
   uint64_t g = g0_;
-  GroupList::Reader members(groups_);
-  bool opens;
-  uint64_t handle = 0;
-  const std::string* kept = nullptr;
   bool first = true;
-  while (members.Next(opens, handle, kept)) {
+  auto member = [&](bool opens, uint64_t handle) {
     if (opens) {
       put(first ? "  0\r\nGROUP\r\n  5\r\n" : "\r\n  0\r\nGROUP\r\n  5\r\n");
       first = false;
@@ -585,204 +372,36 @@ void GroupWriter::WriteGroupObjects(LineWriter& out) {
     } else {
       put("\r\n340\r\n");
     }
-    if (kept) put(*kept);
-    else putHandle(handle);
-  }
+    putHandle(handle);
+  };
+  TakeVertexMembers();
+  bool opens = false, vertex = false;
+  uint64_t value = 0;
+  for (const GroupList* list : {&points_, &parcels_})
+    for (GroupList::Reader r(*list); r.Next(opens, vertex, value);) member(opens, value);
   if (!first) put("\r\n");
   flush();
 }
 
-
-PointGroupsPtr GroupWriter::ReadPointGroups() {
-  PointGroupsPtr points(new PointGroups(opt_.GroupLevel2));
-  std::string_view line;
-  LineReader in;
-  OpenRecords(in, gr1_);
-  points->Reserve(in.Size());
-  while (in.Next(line)) points->Take(line);
-  return points;
-}
-
-void GroupWriter::WritePointDictionary(LineWriter& out, const PointGroups& points) {
-  size_t offset = 0;
-  for (uint32_t i = 0; i < points.groups; ++i) {
-    DxfPair(out, "  3", points.names.used.NameAt(offset));
-    DxfPair(out, "350", NextHandle(handles_));
-  }
-}
-
-PointGroupFeed::PointGroupFeed(std::string gr1Path, const ConversionOptions& opt, uint64_t sizeHint)
-    : path_(std::move(gr1Path)) {
-  groups_.reset(new PointGroups(opt.GroupLevel2));
-  groups_->Reserve(sizeHint);
-  try {
-    worker_ = std::thread(&PointGroupFeed::Work, this);
-  } catch (...) {
-    groups_.reset();  // no thread: the footer reads the file
-  }
-}
-
-PointGroupFeed::~PointGroupFeed() {
-  if (!worker_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  more_.notify_one();
-  worker_.join();
-}
-
-void PointGroupFeed::Written(uint64_t bytes) {
-  {
-    std::lock_guard lock(mutex_);
-    written_ = bytes;
-  }
-  more_.notify_one();
-}
-
-void PointGroupFeed::Closed(uint64_t bytes) {
-  {
-    std::lock_guard lock(mutex_);
-    written_ = bytes;
-    closed_ = true;
-  }
-  more_.notify_one();
-}
-
-PointGroupsPtr PointGroupFeed::Take() {
-  if (!worker_.joinable()) return nullptr;
-  worker_.join();
-  if (failure_) std::rethrow_exception(failure_);
-  return std::move(groups_);
-}
-
-// Reads the file's bytes as they are written out and takes its lines; the
-// text of a line ends at LF, CR or Ctrl-Z, and Ctrl-Z ends the input (as
-// LineReader has it).
-void PointGroupFeed::Work() {
-  try {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(path_, "rb"), &std::fclose);
-    if (!in) ThrowCannotOpen(path_);
-    std::setvbuf(in.get(), nullptr, _IONBF, 0);
-    constexpr size_t kBlock = 1 << 20;
-    const std::unique_ptr<char[]> block(new char[kBlock]);
-    std::string carry;  // a line not yet ended
-    bool ended = false;  // a Ctrl-Z was read
-    // One line: `carry` and then `bytes`, without its LF (`lineEnd`: it had one).
-    auto takeLine = [&](std::string_view bytes, bool lineEnd) {
-      const std::string_view line = carry.empty() ? bytes : std::string_view(carry.append(bytes));
-      size_t stop = 0;
-      while (stop < line.size() && line[stop] != '\r' && line[stop] != '\x1A') ++stop;
-      if (stop == line.size()) {
-        if (lineEnd || !line.empty()) groups_->Take(line);
-      } else if (line[stop] == '\r') {
-        ended = line.find('\x1A', stop) != std::string_view::npos;
-        groups_->Take(line.substr(0, stop));
-      } else {
-        ended = true;
-        if (stop > 0) groups_->Take(line.substr(0, stop));
-      }
-      carry.clear();
-    };
-    uint64_t read = 0;
-    for (;;) {
-      uint64_t written;
-      bool closed;
-      {
-        std::unique_lock lock(mutex_);
-        more_.wait(lock, [&] { return stopping_ || closed_ || written_ > read; });
-        if (stopping_) return;
-        written = written_;
-        closed = closed_;
-      }
-      while (read < written && !ended) {
-        const size_t n = std::fread(block.get(), 1, static_cast<size_t>(std::min<uint64_t>(written - read, kBlock)), in.get());
-        if (n == 0) ThrowCannotOpen(path_);
-        read += n;
-        std::string_view bytes(block.get(), n);
-        while (!bytes.empty() && !ended) {
-          const size_t lf = bytes.find('\n');
-          if (lf == std::string_view::npos) {
-            carry.append(bytes);
-            break;
-          }
-          takeLine(bytes.substr(0, lf), true);
-          bytes.remove_prefix(lf + 1);
-        }
-      }
-      if (ended || (closed && read >= written)) break;
+void DrawingGroups::TakeVertexMembers() {
+  if (!level2_ || membersTaken_) return;
+  // Each vertex in parcel order: every point member of its number that a
+  // parcel before did not take.
+  GroupList resolved;
+  bool opens = false, vertex = false;
+  uint64_t value = 0;
+  for (GroupList::Reader r(parcels_); r.Next(opens, vertex, value);) {
+    if (!vertex) {
+      if (opens) resolved.Open(value);
+      else resolved.Add(value);
+      continue;
     }
-    if (!ended && !carry.empty()) takeLine({}, false);
-  } catch (...) {
-    failure_ = std::current_exception();
+    uint64_t member;
+    while (members_.FindAndTake(static_cast<uint32_t>(value), member)) resolved.Add(member);
   }
-}
-
-// A block's records follow one another: polyline head, vertices, SEQEND, lot
-// labels. A 2D open line leaves no polyline record, yet takes a handle; its
-// lot labels follow the previous block's records, and that unrecorded handle
-// between them is what keeps them out of the previous block's group: a lot
-// label joins only when every handle between it and the group's latest record
-// belongs to a record of the first file. A pass gives every handle out once,
-// so the first file names each at most once and its set counts its records.
-void GroupWriter::ReadParcelGroups(LineWriter* dictionary, GroupNames& names) {
-  std::string_view line;
-  LineReader in;
-  OpenRecords(in, gr2_);
-  names.used.ReserveKeys(names.used.KeyBytes() + in.Size());
-  bool open = false;
-  bool lastKnown = false;  // the open group's latest record has a handle
-  uint64_t last = 0;       // and this is it
-  while (in.Next(line)) {
-    GroupRecord r = ReadRecord(line);
-    uint64_t handle = 0;
-    bool counterForm = false;
-    const bool known = ReadHandle(r.handle, handle, counterForm);
-    const bool counted = known && counterForm;
-    switch (r.kind) {
-      case RecordKind::Polyline:
-        if (dictionary) {
-          DxfPair(*dictionary, "  3", UniqueName(names, r.third));
-          DxfPair(*dictionary, "350", NextHandle(handles_));
-        }
-        if (counted) groups_.Open(handle);
-        else groups_.OpenText(r.handle);
-        open = true;
-        lastKnown = known;
-        last = handle;
-        break;
-      case RecordKind::Vertex:
-        if (!open) break;
-        lastKnown = known;
-        last = handle;
-        if (opt_.GroupLevel2) {
-          uint64_t member;
-          while (members_.FindAndTake(r.third, member)) groups_.Add(member);
-        }
-        break;
-      case RecordKind::SeqEnd:
-        if (!open) break;
-        lastKnown = known;
-        last = handle;
-        break;
-      case RecordKind::LotLabel: {
-        // Whether only recorded handles lie between (true when it cannot tell).
-        const bool near = !lastKnown || !known || handle <= last ||
-                          recorded1_.CountBetween(last, handle) == handle - last - 1;
-        if (open && near) {
-          if (counted) groups_.Add(handle);
-          else groups_.AddText(r.handle);
-          lastKnown = known;
-          last = handle;
-        } else {
-          open = false;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  parcels_ = std::move(resolved);
+  members_ = GroupMemberTable();
+  membersTaken_ = true;
 }
 
 }  // namespace kv

@@ -41,10 +41,10 @@ struct PointLabelStyle {
 
 // The TEXT of a point label; the caller has checked that `trimmed` is not empty
 // and passes the group record's kind and fields.
-void WritePointLabel(DrawTarget& t, const PointLabelStyle& s, const std::string& trimmed,
-                     long double x, long double y, long double z, RecordKind kind,
-                     std::string_view recordTail) {
-  WriteEntityHead(t, "TEXT", s.layer, "AcDbText", &t.groups1, kind, recordTail);
+uint64_t WritePointLabel(DrawTarget& t, const PointLabelStyle& s, const std::string& trimmed,
+                         long double x, long double y, long double z, RecordKind kind,
+                         std::string_view recordTail) {
+  const uint64_t handle = WriteEntityHead(t, "TEXT", s.layer, "AcDbText", &t.groups1, kind, recordTail);
   MoveToSide(s.side, s.distance, x, y);
   // The point is written twice (first and second alignment point): format
   // once, or not at all where the point's other label has the same.
@@ -65,42 +65,43 @@ void WritePointLabel(DrawTarget& t, const PointLabelStyle& s, const std::string&
   DxfPair(out, " 21", ys);
   DxfPair(out, " 31", zs);
   DxfPair(out, "100", "AcDbText");
+  return handle;
 }
 
 }  // namespace
 
-void WriteNameLabel(DrawTarget& t, std::string_view name, long double x, long double y,
-                    long double z, int32_t pointNumber) {
+uint64_t WriteNameLabel(DrawTarget& t, std::string_view name, long double x, long double y,
+                        long double z, int32_t pointNumber) {
   const std::string trimmed = Trim(name);
-  if (trimmed.empty()) return;
+  if (trimmed.empty()) return 0;
   const ConversionOptions& o = t.options;
   std::string tail = std::to_string(pointNumber);
   tail += ',';
   tail += name;
   const RepeatedTexts& r = Repeated(t);
-  WritePointLabel(t, {o.NameLayer, r.nameStyle, r.nameSize, o.NameSide, o.NameOffset, kNameAlign, o.NameAlign},
-                  trimmed, x, y, z, RecordKind::NameLabel, tail);
+  return WritePointLabel(t, {o.NameLayer, r.nameStyle, r.nameSize, o.NameSide, o.NameOffset, kNameAlign, o.NameAlign},
+                         trimmed, x, y, z, RecordKind::NameLabel, tail);
 }
 
-void WriteHeightLabel(DrawTarget& t, std::string_view zText, long double x, long double y,
-                      long double z, int32_t pointNumber) {
+uint64_t WriteHeightLabel(DrawTarget& t, std::string_view zText, long double x, long double y,
+                          long double z, int32_t pointNumber) {
   const std::string trimmed = Trim(zText);
-  if (trimmed.empty()) return;
+  if (trimmed.empty()) return 0;
   const ConversionOptions& o = t.options;
   std::string tail(zText);
   tail += ',';
   tail += std::to_string(pointNumber);
   const RepeatedTexts& r = Repeated(t);
-  WritePointLabel(t, {o.ZLayer, r.heightStyle, r.heightSize, o.ZSide, o.ZOffset, kHeightAlign, o.ZAlign},
-                  trimmed, x, y, z, RecordKind::HeightLabel, tail);
+  return WritePointLabel(t, {o.ZLayer, r.heightStyle, r.heightSize, o.ZSide, o.ZOffset, kHeightAlign, o.ZAlign},
+                         trimmed, x, y, z, RecordKind::HeightLabel, tail);
 }
 
-void WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long double y,
-                   LabelPlacement placement) {
+uint64_t WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long double y,
+                       LabelPlacement placement) {
   const std::string trimmed = Trim(text);
-  if (trimmed.empty()) return;
+  if (trimmed.empty()) return 0;
   const ConversionOptions& o = t.options;
-  WriteEntityHead(t, "TEXT", o.LotLayer, "AcDbText", &t.groups2, RecordKind::LotLabel, text);
+  const uint64_t handle = WriteEntityHead(t, "TEXT", o.LotLayer, "AcDbText", &t.groups2, RecordKind::LotLabel, text);
   const RepeatedTexts& r = Repeated(t);
   const std::string& xs = PositionText(t.repeated.x, x);
   const std::string& ys = PositionText(t.repeated.y, y);
@@ -120,6 +121,7 @@ void WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long dou
                          : placement == LabelPlacement::AboveArea ? "    1"
                                                                   : "    3";
   DxfPair(out, " 73", vertical);
+  return handle;
 }
 
 }  // namespace kv

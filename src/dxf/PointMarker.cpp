@@ -6,9 +6,9 @@
 
 namespace kv {
 
-void WritePointMarker(DrawTarget& t, std::string_view xText, std::string_view yText,
-                      std::string_view zText, int32_t pointNumber) {
-  WriteEntityHead(t, "CIRCLE", t.options.PointLayer, "AcDbCircle", &t.groups1, RecordKind::Marker,
+uint64_t WritePointMarker(DrawTarget& t, std::string_view xText, std::string_view yText,
+                          std::string_view zText, int32_t pointNumber) {
+  const uint64_t handle = WriteEntityHead(t, "CIRCLE", t.options.PointLayer, "AcDbCircle", &t.groups1, RecordKind::Marker,
                   std::to_string(pointNumber));
   // An empty coordinate (zero written with no decimals) would leave an empty
   // number, which DXF readers reject.
@@ -18,6 +18,7 @@ void WritePointMarker(DrawTarget& t, std::string_view xText, std::string_view yT
   long double z;
   if (!zText.empty() && TryParseStrictReal(zText, z)) DxfPair(t.body, " 30", zText);
   DxfPair(t.body, " 40", Repeated(t).pointSize);
+  return handle;
 }
 
 }  // namespace kv

@@ -8,7 +8,8 @@
 
 namespace kv {
 
-void WritePointMarker(DrawTarget& t, std::string_view xText, std::string_view yText,
-                      std::string_view zText, int32_t pointNumber);
+// Returns the marker's handle with groups on, else 0.
+uint64_t WritePointMarker(DrawTarget& t, std::string_view xText, std::string_view yText,
+                          std::string_view zText, int32_t pointNumber);
 
 }  // namespace kv

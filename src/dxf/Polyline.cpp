@@ -1,6 +1,5 @@
 #include "dxf/Polyline.h"
 
-#include <cmath>
 #include <string>
 
 
@@ -11,65 +10,50 @@ PolylineForm ChoosePolylineForm(bool lines2D, bool groupLevel1) {
   return groupLevel1 ? PolylineForm::Light2D : PolylineForm::Release12;
 }
 
-ArcGeometry ComputeArc(long double x0, long double y0, long double x1, long double y1,
-                       long double radius) {
-  ArcGeometry arc;
-  const long double dx = x0 - x1;
-  const long double dy = y0 - y1;
-  const long double c = std::sqrt(dx * dx + dy * dy) / 2;
-  const long double r = std::fabs(radius);
-  // A zero radius, or one that cannot span the chord, has no central angle
-  // (nor has anything that is not a finite number): the side stays straight.
-  if (!std::isfinite(c) || !(r > 0) || r < c) return arc;
-  arc.halfChord = c;
-  arc.angle = 2 * std::asin(c / r);
-  const long double b = std::tan(arc.angle / 4);
-  arc.bulge = radius > 0 ? b : -b;
-  arc.defined = true;
-  return arc;
-}
-
-void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool closed,
-                  std::string_view key) {
+uint64_t OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool closed,
+                      std::string_view key) {
   const std::string& layer = t.options.ParcelLayer;
   LineWriter& out = held.text;
   out.Buffer().clear();
   held.open = true;
   held.countAt = std::string::npos;
   held.vertices = 0;
+  uint64_t handle = 0;
   switch (form) {
     case PolylineForm::Light2D:
       // An open line leaves no group record (its group would have no owner),
       // but still gets its handle: a drawing with handles needs one on all.
-      WriteEntityHeadTo(out, t, "LWPOLYLINE", layer, "AcDbPolyline",
-                        closed ? &t.groups2 : nullptr, RecordKind::Polyline, key);
+      handle = WriteEntityHeadTo(out, t, "LWPOLYLINE", layer, "AcDbPolyline", closed ? &t.groups2 : nullptr,
+                                 RecordKind::Polyline, key);
       // The number of vertices follows " 90"; it goes in at the close.
       DxfLine(out, " 90");
       held.countAt = out.Buffer().size();
       break;
     case PolylineForm::Release12:
-      WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb2dPolyline", &t.groups2, RecordKind::Polyline, key);
+      handle = WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb2dPolyline", &t.groups2, RecordKind::Polyline, key);
       DxfPair(out, " 66", "1");
       DxfPair(out, " 10", "0.0");
       DxfPair(out, " 20", "0.0");
       DxfPair(out, " 30", "0.0");
       break;
     case PolylineForm::Heights3D:
-      WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb3dPolyline", &t.groups2, RecordKind::Polyline, key);
+      handle = WriteEntityHeadTo(out, t, "POLYLINE", layer, "AcDb3dPolyline", &t.groups2, RecordKind::Polyline, key);
       DxfPair(out, " 66", "1");
       break;
   }
   if (closed) DxfPair(out, " 70", "1");
+  return handle;
 }
 
 void WriteBulge(HeldPolyline& held, long double bulge, bool closingSegment) {
   DxfReal(held.text, " 42", bulge, closingSegment ? 12 : 10, 8);
 }
 
-void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
-                         std::string_view xText, std::string_view yText, std::string_view zText) {
+uint64_t WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
+                             std::string_view xText, std::string_view yText, std::string_view zText) {
   const std::string& layer = t.options.ParcelLayer;
   LineWriter& out = held.text;
+  uint64_t handle = 0;
   switch (form) {
     case PolylineForm::Light2D:
       break;
@@ -78,8 +62,8 @@ void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, i
       DxfPair(out, "100", "AcDb2dVertex");
       break;
     case PolylineForm::Heights3D:
-      WriteEntityHeadTo(out, t, "VERTEX", layer, "AcDbVertex", &t.groups2, RecordKind::Vertex,
-                        std::to_string(pointNumber));
+      handle = WriteEntityHeadTo(out, t, "VERTEX", layer, "AcDbVertex", &t.groups2, RecordKind::Vertex,
+                                 std::to_string(pointNumber));
       DxfPair(out, "100", "AcDb3dPolylineVertex");
       break;
   }
@@ -88,6 +72,7 @@ void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, i
   DxfPair(out, " 20", yText.empty() ? "0" : yText);
   if (form == PolylineForm::Heights3D) DxfPair(out, " 30", zText);
   ++held.vertices;
+  return handle;
 }
 
 void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form) {

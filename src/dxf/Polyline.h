@@ -16,16 +16,6 @@ enum class PolylineForm {
 };
 PolylineForm ChoosePolylineForm(bool lines2D, bool groupLevel1);
 
-// A side drawn as a circular arc of the signed radius from (x0,y0) to (x1,y1).
-struct ArcGeometry {
-  bool defined = false;  // false: radius 0 or shorter than half the chord
-  long double halfChord = 0;
-  long double angle = 0;  // central angle, radians
-  long double bulge = 0;
-};
-ArcGeometry ComputeArc(long double x0, long double y0, long double x1, long double y1,
-                       long double radius);
-
 // The polyline of the block being read, held in a buffer of its own from its
 // open to its close and then written into the body whole: an LWPOLYLINE's head
 // carries the number of its vertices, which is known only at the close.
@@ -37,14 +27,17 @@ struct HeldPolyline {
   int32_t vertices = 0;
 };
 
-// `closed`: a closed parcel's boundary, else an open line. Starts holding the polyline.
-void OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool closed,
-                  std::string_view key);
+// `closed`: a closed parcel's boundary, else an open line. Starts holding the
+// polyline. Returns its handle when it left a group record (groups on; not an
+// LWPOLYLINE of an open line), else 0.
+uint64_t OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool closed,
+                      std::string_view key);
 // The bulge of the segment that ends at the next vertex (width 10) or of the
 // closing segment (width 12).
 void WriteBulge(HeldPolyline& held, long double bulge, bool closingSegment);
-void WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
-                         std::string_view xText, std::string_view yText, std::string_view zText);
+// Returns the VERTEX's handle when it left a group record (3D, groups on), else 0.
+uint64_t WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
+                             std::string_view xText, std::string_view yText, std::string_view zText);
 // Writes the end of the polyline, then the whole polyline into the body.
 void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form);
 

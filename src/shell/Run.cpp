@@ -2,8 +2,9 @@
 
 #include <ctime>
 
-#include "area/nMen.h"
+#include "area/AreaTable.h"
 #include "dxf/Assembly.h"
+#include "dxf/Drawing.h"
 #include "platform/Shell.h"
 #include "text/Errors.h"
 #include "text/File.h"
@@ -25,15 +26,26 @@ bool CheckRunnable(const ControlValues& c, RunResult& result) {
   return true;
 }
 
+std::vector<std::unique_ptr<RunOutput>> ChooseOutputs(const ConversionOptions& options, bool lines2D,
+                                                      HandleCounter& handles, DiagnosticLists& lists) {
+  std::vector<std::unique_ptr<RunOutput>> outputs;
+  outputs.push_back(MakeDrawingOutput(options, lines2D, handles));
+  outputs.push_back(MakeListsOutput(lists, options.OutputName));
+  outputs.push_back(MakeAreaTableOutput(options));
+  return outputs;
+}
+
 bool CheckFiles(const std::string& outName, const std::string& simaName, const std::string& settingsFile,
-                RunResult& result) {
-  // Every file the run writes, named as the lists and the pass name them.
-  const std::string outputs[] = {outName,
-                                 ChangeExtension(outName, ".err"),
-                                 ChangeExtension(outName, ".war"),
-                                 ChangeExtension(outName, ".gr1"),
-                                 ChangeExtension(outName, ".gr2"),
-                                 ChangeExtension(outName, lit::kAreaTableSuffix)};
+                RunResult& result, const ConversionOptions& options) {
+  // Every file the run writes, as its outputs name them; the drawing first.
+  std::vector<std::string> outputs;
+  {
+    ConversionOptions named = options;
+    named.OutputName = outName;
+    HandleCounter handles;
+    DiagnosticLists lists;
+    for (const auto& output : ChooseOutputs(named, true, handles, lists)) output->Files(outputs);
+  }
   auto refuse = [&](std::string message) {
     result = RunResult{};
     result.kind = RunResult::Kind::FilesRefused;
@@ -44,7 +56,7 @@ bool CheckFiles(const std::string& outName, const std::string& simaName, const s
   auto same = [&](const std::string& a, const std::string& b) {
     return refuse(a + std::string(lit::kSameFileMiddle) + b + std::string(lit::kSameFileTail));
   };
-  for (size_t i = 0; i < std::size(outputs); ++i) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
     const std::string& out = outputs[i];
     if (IsFolder(out)) return refuse(out + std::string(lit::kIsFolderTail));
     if (SameFile(out, simaName)) return same(out, simaName);
@@ -96,7 +108,7 @@ static RunResult RunSteps(ConversionOptions& opt, const std::string& stop, bool 
   if (opt.TemplateFolder.empty()) opt.TemplateFolder = FindTemplateFolder(ExecutableFolder(), FileExists);
   opt.OutputName = paths.output;
   result.outputName = opt.OutputName;
-  if (!CheckFiles(paths.output, paths.sima, paths.settingsFile, result)) return result;
+  if (!CheckFiles(paths.output, paths.sima, paths.settingsFile, result, opt)) return result;
 
   LineReader sima;
   DiagnosticLists lists;
@@ -140,8 +152,10 @@ static RunResult RunSteps(ConversionOptions& opt, const std::string& stop, bool 
       return result;
     }
     lists.Create(opt.OutputName);
-    std::string simaName = paths.sima;
-    ConversionPass(sima, simaName, opt.OutputName, lines2D, opt, handles, lists, host, written);
+    const std::vector<std::unique_ptr<RunOutput>> outputs = ChooseOutputs(opt, lines2D, handles, lists);
+    std::vector<RunOutput*> chosen;
+    for (const auto& output : outputs) chosen.push_back(output.get());
+    ConversionPass(sima, paths.sima, opt, chosen, host, written);
     result.errorCount = lists.errorCount;
     result.warningCount = lists.warningCount;
     result.kind = RunResult::Kind::Written;

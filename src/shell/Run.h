@@ -2,10 +2,14 @@
 // options and paths in, the checks, the lists and the pass, its outcome out.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dxf/DxfLines.h"
 #include "options/ConversionOptions.h"
+#include "output/Output.h"
+#include "sima/Diagnostics.h"
 #include "shell/ControlValues.h"
 #include "shell/GatherOptions.h"
 #include "sima/Pass.h"
@@ -40,13 +44,19 @@ struct RunPaths {
 // SIMA file name is refused.
 bool CheckRunnable(const ControlValues& c, RunResult& result);
 
-// The files a run with the drawing `outName` writes (the drawing, the lists,
-// the area table, the group record files) may be neither the SIMA file, nor
-// the settings file, nor one another, nor an existing folder, and an existing
+// The outputs of a run, in the order they begin, finish and commit: the one
+// place where they are chosen. `options.OutputName` names the drawing; the
+// other outputs' files are named from it.
+std::vector<std::unique_ptr<RunOutput>> ChooseOutputs(const ConversionOptions& options, bool lines2D,
+                                                      HandleCounter& handles, DiagnosticLists& lists);
+
+// The files a run with the drawing `outName` and `options` writes (those of
+// every output ChooseOutputs chooses) may be neither the SIMA file, nor the
+// settings file, nor one another, nor an existing folder, and an existing
 // drawing must not be read-only. False (FilesRefused, `result.message` says
 // which file) when one is; checked before anything is created.
 bool CheckFiles(const std::string& outName, const std::string& simaName, const std::string& settingsFile,
-                RunResult& result);
+                RunResult& result, const ConversionOptions& options = {});
 
 // The run of both programs: finds the template folder when the options name
 // none, checks the files (CheckFiles), stops at a field that stopped the

@@ -4,9 +4,17 @@
 
 namespace kv {
 
+std::string DiagnosticLists::ErrorListName(const std::string& outputName) {
+  return ChangeExtension(outputName, ".err");
+}
+
+std::string DiagnosticLists::WarningListName(const std::string& outputName) {
+  return ChangeExtension(outputName, ".war");
+}
+
 void DiagnosticLists::Create(const std::string& outputName) {
-  errors.Create(ChangeExtension(outputName, ".err"));
-  warnings.Create(ChangeExtension(outputName, ".war"));
+  errors.Create(ErrorListName(outputName));
+  warnings.Create(WarningListName(outputName));
   errorCount = warningCount = 0;
 }
 
@@ -62,6 +70,30 @@ void Report(DiagnosticLists& lists, Diagnostic code, int64_t lineNo, std::string
     Append(lists.errors, static_cast<int>(code), lineNo, t1, t2, t3);
     ++lists.errorCount;
   }
+}
+
+namespace {
+
+class ListsOutput : public RunOutput {
+ public:
+  ListsOutput(DiagnosticLists& lists, const std::string& outputName) : lists_(lists), outputName_(outputName) {}
+  void Files(std::vector<std::string>& names) const override {
+    names.push_back(DiagnosticLists::ErrorListName(outputName_));
+    names.push_back(DiagnosticLists::WarningListName(outputName_));
+  }
+  void Begin() override { lists_.errorCount = lists_.warningCount = 0; }
+  void Report(const DiagnosticRecord& d) override { kv::Report(lists_, d.code, d.line, d.text1, d.text2, d.text3); }
+  void Finish() override { lists_.Close(); }
+
+ private:
+  DiagnosticLists& lists_;
+  std::string outputName_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunOutput> MakeListsOutput(DiagnosticLists& lists, const std::string& outputName) {
+  return std::make_unique<ListsOutput>(lists, outputName);
 }
 
 }  // namespace kv

@@ -1,10 +1,12 @@
 // The error list (.err) and warning list (.war) of a run: one line per data
-// problem, "code,line,text1,text2,text3", and the counts the pass reports.
+// problem, "code,line,text1,text2,text3", and their counts.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "output/Output.h"
 #include "text/LineWriter.h"
 
 namespace kv {
@@ -17,24 +19,14 @@ struct DiagnosticLists {
 
   // Creates both files empty, named from the output name.
   void Create(const std::string& outputName);
+  // The names of the two lists of a drawing `outputName`.
+  static std::string ErrorListName(const std::string& outputName);
+  static std::string WarningListName(const std::string& outputName);
   void Close();
 };
 
-// The codes of the lists. Each is an error or a warning for good; the table
-// in Diagnostics.cpp says which and what it means (the manual explains each).
-// 2008 (a full table of group members) cannot happen: that table grows.
-enum class Diagnostic : int {
-  EmptyCoordinate = 2001,   // A01 whose X or Y text is empty
-  BadBlockType = 2003,      // D00 whose type is not an integer
-  EmptyBlock = 2004,        // D99 of a block with no vertex
-  UndefinedPoint = 2005,    // B01 naming a point no A01 defined
-  NoParcelKey = 2006,       // D99 of a parcel whose key is empty
-  Unsupported = 2007,       // a record code the program does not read
-  CoordinateDigits = 2009,  // A01 whose coordinates do not survive their re-writing
-  BadArc = 2010,            // an arc side whose radius cannot span its chord
-  PlusInKey = 2012,         // D99 of a parcel whose key holds "+" (a warning)
-  NumberOutOfRange = 2015,  // A01 or B01 point number outside 1 to 999,999
-};
+// What each code of the lists (output/Records.h) is: an error or a warning,
+// for good, and what it means (the manual explains each).
 struct DiagnosticInfo {
   Diagnostic code;
   bool warning;             // in the warning list, else the error list
@@ -45,5 +37,11 @@ const DiagnosticInfo& InfoOf(Diagnostic code);
 // Appends "code,line,t1,t2,t3" to the list the code belongs to and counts it.
 void Report(DiagnosticLists& lists, Diagnostic code, int64_t lineNo, std::string_view t1,
             std::string_view t2, std::string_view t3);
+
+// The lists as an output of a run: every problem the reader finds goes into
+// `lists` (created by the run beforehand, counted from 0 at the start of the
+// reading) and they are closed when the run finishes. `outputName`: the
+// drawing's name, which theirs are made from.
+std::unique_ptr<RunOutput> MakeListsOutput(DiagnosticLists& lists, const std::string& outputName);
 
 }  // namespace kv

@@ -1,12 +1,13 @@
-// The conversion pass: one SIMA file in, one DXF drawing out, with the
-// working files, the point table, the block state and the diagnostic lists.
+// The conversion pass: reads one SIMA file with its point table and the state
+// of the block being read, checks it, transforms its coordinates, and hands
+// what it reads to the outputs of the run (output/Output.h).
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
-#include "dxf/DxfLines.h"
 #include "options/ConversionOptions.h"
-#include "sima/Diagnostics.h"
+#include "output/Output.h"
 #include "text/LineReader.h"
 
 namespace kv {
@@ -24,15 +25,14 @@ class PassHost {
   virtual void Progress(uint64_t done, uint64_t total) {}
 };
 
-// Reads the SIMA file `sima`, opened by the run as `simaName`, and writes the
-// drawing. Data problems go to `lists`, which are closed before the drawing
-// is renamed into place; a field that is no number, a missing template or a
-// file that cannot be read or written stops the run with RunStopped. Once the
-// drawing stands in its place `written` is true, also when something thrown
-// after (a message the host fails to show) leaves the pass.
-void ConversionPass(LineReader& sima, const std::string& simaName, const std::string& outputName,
-                    bool lines2D, const ConversionOptions& options, HandleCounter& handles,
-                    DiagnosticLists& lists, PassHost& host, bool& written);
+// Reads the SIMA file `sima`, opened by the run as `simaName`, and hands every
+// point, block and data problem to each of `outputs`, in order; at the end of
+// the input they finish, then commit. A field that is no number, or an output
+// that cannot write, stops the run with RunStopped (a stop at a line names
+// the line). Once the outputs are committed `written` is true, also when
+// something thrown after (a message the host fails to show) leaves the pass.
+void ConversionPass(LineReader& sima, const std::string& simaName, const ConversionOptions& options,
+                    std::span<RunOutput* const> outputs, PassHost& host, bool& written);
 
 // How the run reads a SIMA file with the encoding the options name.
 TextEncoding SimaEncoding(const ConversionOptions& options);

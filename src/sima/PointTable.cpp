@@ -9,11 +9,6 @@
 
 namespace kv {
 
-void SurveyPoint::SetZText(std::string_view s) {
-  zTextLength = static_cast<uint8_t>(std::min(s.size(), sizeof zText));
-  std::copy_n(s.data(), zTextLength, zText);
-}
-
 static_assert(std::is_trivially_copyable_v<SurveyPoint> && std::is_trivially_destructible_v<SurveyPoint>,
               "pages are zeroed memory and freed without destructors");
 static_assert(sizeof(SurveyPoint) <= 160, "an entry's size counts for every point of a run");

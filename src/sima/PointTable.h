@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "area/nMen.h"
+#include "output/Records.h"
 
 namespace kv {
 
@@ -20,18 +20,9 @@ enum class PointStatus : int16_t {
   NoCoordinates = 4,  // its A01 line had an empty X or Y
 };
 
-// The area table takes a parcel's points as they stand here (AreaPoint: x, y,
-// their decimals and the name).
-struct SurveyPoint : AreaPoint {
+// An entry of the table: the point as the outputs read it, and its status.
+struct SurveyPoint : PointEntry {
   PointStatus status = PointStatus::Undefined;
-  int32_t number = 0;
-  uint8_t zTextLength = 0;
-  char zText[12] = {};  // cut to 12 bytes
-  long double z = 0;
-  int64_t lineNo = 0;
-
-  std::string_view ZText() const { return {zText, zTextLength}; }
-  void SetZText(std::string_view s);
 };
 
 class PointTable {

@@ -52,14 +52,17 @@ const Rotation& RotationOf(double degrees) {
 }  // namespace
 
 void TransformCoordinates(const ConversionOptions& opt, std::string_view xText, std::string_view yText,
-                          std::string& outX, std::string& outY) {
+                          std::string& outX, std::string& outY, long double* simaX, long double* simaY) {
   const std::string_view xs = Prepare(xText), ys = Prepare(yText);
   int dX = DecimalsOf(xs), dY = DecimalsOf(ys);
   const long double k = UnitFactor(opt);
   const Rotation& rotation = RotationOf(opt.RotationDeg);
   const long double s = rotation.s, c = rotation.c;
-  long double x0 = ParseRealLenient(xs) - static_cast<long double>(opt.InOriginX);
-  long double y0 = ParseRealLenient(ys) - static_cast<long double>(opt.InOriginY);
+  const long double xValue = ParseRealLenient(xs), yValue = ParseRealLenient(ys);
+  if (simaX) *simaX = xValue;
+  if (simaY) *simaY = yValue;
+  long double x0 = xValue - static_cast<long double>(opt.InOriginX);
+  long double y0 = yValue - static_cast<long double>(opt.InOriginY);
   if (opt.SurveyAxes) {
     outX = WriteTransformed((s * x0 + c * y0) * k + static_cast<long double>(opt.OutOriginX), dY);
     outY = WriteTransformed((c * x0 - s * y0) * k + static_cast<long double>(opt.OutOriginY), dX);
@@ -67,6 +70,24 @@ void TransformCoordinates(const ConversionOptions& opt, std::string_view xText, 
     outX = WriteTransformed((c * x0 - s * y0) * k + static_cast<long double>(opt.OutOriginX), dX);
     outY = WriteTransformed((s * x0 + c * y0) * k + static_cast<long double>(opt.OutOriginY), dY);
   }
+}
+
+ArcGeometry ComputeArc(long double x0, long double y0, long double x1, long double y1,
+                       long double radius) {
+  ArcGeometry arc;
+  const long double dx = x0 - x1;
+  const long double dy = y0 - y1;
+  const long double c = std::sqrt(dx * dx + dy * dy) / 2;
+  const long double r = std::fabs(radius);
+  // A zero radius, or one that cannot span the chord, has no central angle
+  // (nor has anything that is not a finite number): the side stays straight.
+  if (!std::isfinite(c) || !(r > 0) || r < c) return arc;
+  arc.halfChord = c;
+  arc.angle = 2 * std::asin(c / r);
+  const long double b = std::tan(arc.angle / 4);
+  arc.bulge = radius > 0 ? b : -b;
+  arc.defined = true;
+  return arc;
 }
 
 }  // namespace kv

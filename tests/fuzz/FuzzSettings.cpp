@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "area/nMen.h"
+#include "area/AreaTable.h"
 #include "shell/ControlValues.h"
 #include "shell/GatherOptions.h"
 #include "shell/IniFile.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "area/nMen.h"
+#include "area/AreaTable.h"
+#include "area/ParcelArea.h"
 #include "TestFiles.h"
 #include "text/Fields.h"
 #include "text/FixedPoint.h"
@@ -42,7 +43,7 @@ PointBook Square(bool survey) {
 
 class AreaParcel : public ::testing::Test {
  protected:
-  kv::Block block;  // the block as the pass would hand it over
+  kvtest::TestBlock block;  // the block as the reader hands it on at its end
 };
 
 TEST_F(AreaParcel, SquareInBothOrders) {
@@ -62,7 +63,7 @@ TEST_F(AreaParcel, SquareInBothOrders) {
       const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, survey);
       block = {};
       book.Feed(block, c.order);
-      const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+      const kv::AreaSection s = kvtest::Section(block, "1", o);
       EXPECT_EQ(s.s1, c.s1) << what;
       EXPECT_EQ(s.s2, c.s2) << what;
       EXPECT_EQ(s.a1, "100.000") << what;
@@ -85,7 +86,7 @@ TEST_F(AreaParcel, RowsShowRoundedTextsOfDifferencesAndProducts) {
   const PointBook book = Square(false);
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   book.Feed(block, {1, 2, 3, 4});
-  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+  const kv::AreaSection s = kvtest::Section(block, "1", o);
   // Row 1: previous is vertex 4 (10,0), next vertex 2 (0,10).
   EXPECT_EQ(s.rows[0].x, "0.000");
   EXPECT_EQ(s.rows[0].dx, "-10.000");
@@ -101,11 +102,11 @@ TEST_F(AreaParcel, RepeatedFirstPointIsNotClosedTwice) {
   const PointBook book = Square(false);
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   book.Feed(block, {1, 2, 3, 4, 1});
-  const kv::AreaSection closed = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+  const kv::AreaSection closed = kvtest::Section(block, "1", o);
   EXPECT_EQ(closed.rows.size(), 4u);
   block = {};
   book.Feed(block, {1, 2, 3, 4});
-  const kv::AreaSection open = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+  const kv::AreaSection open = kvtest::Section(block, "1", o);
   kv::AreaColumnWidths w;
   EXPECT_EQ(kv::AreaSectionLines(closed, w), kv::AreaSectionLines(open, w));
 }
@@ -114,7 +115,7 @@ TEST_F(AreaParcel, IdenticalConsecutivePoints) {
   const PointBook book = Square(false);
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   book.Feed(block, {1, 2, 2, 3, 4});
-  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+  const kv::AreaSection s = kvtest::Section(block, "1", o);
   ASSERT_EQ(s.rows.size(), 5u);
   EXPECT_EQ(kv::FormatFixed(s.rows[1].length, 9, 3), "    0.000");
   ExpectAngle(s.rows[1].direction, {0, 0, 0}, "null side");
@@ -128,9 +129,10 @@ TEST_F(AreaParcel, CoordinatesComeFromThePointTableAndAreRounded) {
   book.Add(3, 10.4L, 10.4L, 3);
   book.Add(4, 10.4L, 0.4L, 3);
   const kv::ConversionOptions o = kvtest::AreaOptions(1, 3, 2);  // whole numbers
-  // The values handed over while reading are not the ones computed with.
-  for (int32_t n : {1, 2, 3, 4}) block.vertices.push_back({n, 999, 999});
-  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+  // The values the vertices had while read are not the ones computed with.
+  book.Feed(block, {1, 2, 3, 4});
+  for (kv::BlockVertex& v : block.vertices) v.x = v.y = 999;
+  const kv::AreaSection s = kvtest::Section(block, "1", o);
   EXPECT_EQ(s.rows[0].x, "0");
   EXPECT_EQ(s.rows[2].y, "10");
   EXPECT_EQ(s.a1, "100.000");
@@ -143,7 +145,7 @@ TEST_F(AreaParcel, FewVerticesDoNotBreak) {
   for (std::initializer_list<int32_t> order : {std::initializer_list<int32_t>{}, {1}, {1, 1}, {1, 2}}) {
     block = {};
     book.Feed(block, order);
-    const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+    const kv::AreaSection s = kvtest::Section(block, "1", o);
     EXPECT_EQ(s.a1, "0.000");
     EXPECT_EQ(s.polygonMachineArea, "         0.00");
   }
@@ -164,8 +166,8 @@ TEST_F(AreaParcel, ArcElementsCarryTheRadiusSign) {
       const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
       block = {};
       book.Feed(block, order);
-      kv::AddParcelArc(block, 1, 2, c.radius, 5, 0);
-      const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+      book.Arc(block, 1, 2, c.radius, 5);
+      const kv::AreaSection s = kvtest::Section(block, "1", o);
       ASSERT_EQ(s.arcs.size(), 1u);
       const kv::AreaArcRow& a = s.arcs[0];
       const std::string what = c.g;
@@ -185,18 +187,28 @@ TEST_F(AreaParcel, ArcElementsCarryTheRadiusSign) {
   }
 }
 
+// An arc side the drawing could not bend is a straight side of the area;
+// with parcel lines not drawn, so is every side.
 TEST_F(AreaParcel, BadArcsAreStraightSides) {
   struct Case {
     long double radius, halfChord;
-    bool kept;
+    bool defined, kept;
   } cases[] = {
-      {0, 5, false},  {4.999L, 5, false}, {-4.999L, 5, false}, {INFINITY, 5, false},
-      {5, 5, true},   {-5, 5, true},      {10, 5, true},
+      {0, 5, true, false},  {4.999L, 5, true, false}, {-4.999L, 5, true, false}, {INFINITY, 5, true, false},
+      {5, 5, true, true},   {-5, 5, true, true},      {10, 5, true, true},        {10, 5, false, false},
   };
-  for (const Case& c : cases) {
-    block = {};
-    kv::AddParcelArc(block, 1, 2, c.radius, c.halfChord, 0);
-    EXPECT_EQ(block.arcs.size(), c.kept ? 1u : 0u) << static_cast<double>(c.radius);
+  const PointBook book = Square(false);
+  for (bool lines : {true, false}) {
+    kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
+    o.DrawParcelLines = lines;
+    for (const Case& c : cases) {
+      block = {};
+      book.Feed(block, {1, 2, 3, 4});
+      book.Arc(block, 1, 2, c.radius, c.halfChord, c.defined);
+      const kvtest::TakenParcel taken(block, o);
+      EXPECT_EQ(taken.arcs.size(), c.kept && lines ? 1u : 0u) << static_cast<double>(c.radius);
+      EXPECT_EQ(taken.ring.size(), 5u);
+    }
   }
 }
 
@@ -209,9 +221,9 @@ TEST_F(AreaParcel, HalfCircleAndChordLengthenedByRounding) {
   book.Add(5, 0, 10.0004L, 4);  // 10.000 at 3 decimals, 10.0004 at 4
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
   book.Feed(block, {1, 2, 3, 4});
-  kv::AddParcelArc(block, 1, 2, 5, 5, 0);
-  kv::AddParcelArc(block, 1, 5, 5.0001L, 5.0001L, 0);  // its table chord 10.0004 exceeds 2 R
-  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+  book.Arc(block, 1, 2, 5, 5);
+  book.Arc(block, 1, 5, 5.0001L, 5.0001L);  // its table chord 10.0004 exceeds 2 R
+  const kv::AreaSection s = kvtest::Section(block, "1", o);
   ASSERT_EQ(s.arcs.size(), 2u);
   EXPECT_EQ(kv::Trim(s.arcs[0].segmentText), "39.270");  // 25 pi / 2
   ExpectAngle(s.arcs[0].centralAngle, {180, 0, 0}, "half circle");
@@ -228,9 +240,11 @@ TEST_F(AreaParcel, ListsHaveNoFixedCapacity) {
   book.Add(n + 1, 10, (n - 1) / 1000.0L);
   book.Add(n + 2, 10, 0);
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2);
-  for (int i = 1; i <= n + 2; ++i) block.vertices.push_back({i, book.points[i].x, book.points[i].y});
-  for (int i = 0; i < 150; ++i) kv::AddParcelArc(block, n + 2, 1, -10, 5, 0);  // 10 long: (10,0)-(0,0)
-  const kv::AreaSection s = kv::ComputeParcelArea(block, "1", o, book.Lookup());
+  std::vector<int32_t> ring;
+  for (int i = 1; i <= n + 2; ++i) ring.push_back(i);
+  book.Feed(block, ring);
+  for (int i = 0; i < 150; ++i) book.Arc(block, n + 2, 1, -10, 5);  // 10 long: (10,0)-(0,0)
+  const kv::AreaSection s = kvtest::Section(block, "1", o);
   EXPECT_EQ(s.rows.size(), static_cast<size_t>(n + 2));
   EXPECT_EQ(s.a1, "999.990");
   ASSERT_EQ(s.arcs.size(), 150u);
@@ -278,12 +292,9 @@ TEST_F(AreaParcel, AgreesWithTheHandComputation) {
   for (bool reversed : {false, true}) {
     const kv::ConversionOptions o = kvtest::AreaOptions(0, 6, 4, /*survey=*/true);
     block = {};
-    for (size_t i = 0; i < m; ++i) {
-      const Pt& p = pts[reversed ? m - 1 - i : i];
-      block.vertices.push_back({p.n, p.Y, p.X});
-    }
-    for (const Arc& a : arcs) kv::AddParcelArc(block, a.from, a.to, a.radius, 1, 0);
-    const kv::AreaSection s = kv::ComputeParcelArea(block, "7-3", o, book.Lookup());
+    for (size_t i = 0; i < m; ++i) book.Feed(block, {pts[reversed ? m - 1 - i : i].n});
+    for (const Arc& a : arcs) book.Arc(block, a.from, a.to, a.radius, 1);
+    const kv::AreaSection s = kvtest::Section(block, "7-3", o);
     // S2 is the surveyor's sum; S1 describes the same ring with the other sign.
     EXPECT_NEAR(static_cast<double>(kv::TextValue(s.s2)), reversed ? -twice : twice, 1e-6);
     EXPECT_NEAR(static_cast<double>(kv::TextValue(s.s1)), reversed ? twice : -twice, 1e-6);
@@ -312,10 +323,10 @@ TEST_F(AreaParcel, ASectionComputedIntoAnEarlierOneIsComputedAfresh) {
   for (const Parcel& p : parcels) {
     block = {};
     book.Feed(block, p.ring);
-    if (p.arc) kv::AddParcelArc(block, 2, 3, -30, 1, 0);
-    const kv::ParcelInput input = kv::TakeParcelInput(block, book.Lookup());
-    const kv::AreaSection fresh = kv::ComputeParcelArea(input, "k", o, kv::AreaDetail::Full);
-    kv::ComputeParcelArea(input, "k", o, kv::AreaDetail::Full, reused);
+    if (p.arc) book.Arc(block, 2, 3, -30, 1);
+    const kvtest::TakenParcel input(block, o);
+    const kv::AreaSection fresh = kv::ComputeAreaSection(input.View(), "k", o);
+    kv::ComputeAreaSection(input.View(), "k", o, reused);
     const std::string what = std::to_string(p.ring.size()) + (p.arc ? " with an arc" : "");
     kv::AreaColumnWidths widths;
     kv::WidenAreaColumns(widths, fresh);
@@ -325,14 +336,9 @@ TEST_F(AreaParcel, ASectionComputedIntoAnEarlierOneIsComputedAfresh) {
     EXPECT_EQ(reused.machineArea, fresh.machineArea) << what;
     EXPECT_EQ(reused.subtotal, fresh.subtotal) << what;
     EXPECT_EQ(reused.total, fresh.total) << what;
+    // The machine area alone is the section's.
+    EXPECT_EQ(kv::ParcelMachineArea(input.View(), o), fresh.machineArea) << what;
   }
-  // The machine area alone, into a full section: none of its texts stay.
-  const kv::AreaSection alone = kv::ComputeParcelArea(kv::TakeParcelInput(block, book.Lookup()), "k", o,
-                                                      kv::AreaDetail::AreaOnly);
-  kv::ComputeParcelArea(kv::TakeParcelInput(block, book.Lookup()), "k", o, kv::AreaDetail::AreaOnly, reused);
-  EXPECT_TRUE(reused.rows.empty() && reused.s1.empty() && reused.s2.empty() && reused.a1.empty() &&
-              reused.a2.empty());
-  EXPECT_EQ(reused.machineArea, alone.machineArea);
 }
 
 }  // namespace

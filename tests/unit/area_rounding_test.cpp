@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "area/nMen.h"
+#include "area/AreaTable.h"
 #include "TestFiles.h"
 #include "text/Errors.h"
 #include "text/Fields.h"

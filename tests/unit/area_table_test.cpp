@@ -1,13 +1,13 @@
 // The area table report: sections byte for byte against golden files (code
-// page 932, CR LF), column widths that grow from one parcel to the next, one
-// writer for every section of a run, and the area text returned.
+// page 932, CR LF), column widths that grow from one parcel to the next, and
+// one writer for every section of a run.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "area/nMen.h"
+#include "area/AreaTable.h"
 #include "TestFiles.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
@@ -31,7 +31,13 @@ class AreaTable : public ::testing::Test {
   }
   const std::string temp = kvtest::MakeTempDir("area");
   kv::AreaTableWriter table;  // the writer of one run
-  kv::Block block;            // the block as the pass would hand it over
+  kvtest::TestBlock block;    // the block as the reader hands it on at its end
+  // Hands the block over with its key.
+  void Write(kv::AreaTableWriter& writer, kvtest::TestBlock& b, const std::string& key,
+             const kv::ConversionOptions& o) {
+    b.key = key;
+    writer.WriteParcel(b.Record(), o);
+  }
 };
 
 // The square of side 10 in survey axes, with short names.
@@ -57,10 +63,10 @@ PointBook SurveyedBook() {
   return book;
 }
 
-void FeedSurveyed(kv::Block& block, const PointBook& book) {
+void FeedSurveyed(kvtest::TestBlock& block, const PointBook& book) {
   book.Feed(block, {101, 102, 103, 104, 105, 106});
-  kv::AddParcelArc(block, 102, 103, 30, 1, 0);
-  kv::AddParcelArc(block, 104, 105, -25, 1, 0);
+  book.Arc(block, 102, 103, 30, 1);
+  book.Arc(block, 104, 105, -25, 1);
 }
 
 TEST_F(AreaTable, SquareWithoutArcs) {
@@ -70,9 +76,8 @@ TEST_F(AreaTable, SquareWithoutArcs) {
   Widen(book);
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, /*survey=*/true);
   book.Feed(block, {1, 2, 3, 4});
-  const std::string text = table.WriteParcel(block, "1-2", o, book.Lookup());
+  Write(table, block, "1-2", o);
   table.Close();
-  EXPECT_EQ(text, "       100.00\x87\x75");
   ExpectGolden("square.txt", kvtest::BytesOf(path));
 }
 
@@ -83,9 +88,8 @@ TEST_F(AreaTable, SurveyedParcelWithArcsOfBothSigns) {
   Widen(book);
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 3, 2, /*survey=*/true, /*suffix=*/false);
   FeedSurveyed(block, book);
-  const std::string text = table.WriteParcel(block, Sjis("123番4"), o, book.Lookup());
+  Write(table, block, Sjis("123番4"), o);
   table.Close();
-  EXPECT_EQ(text.find('\x87'), std::string::npos);  // no suffix asked
   const std::string file = kvtest::BytesOf(path);
   ExpectGolden("arcs.txt", file);
   // The table's own lines carry " ㎡ " whatever the suffix.
@@ -103,7 +107,7 @@ TEST_F(AreaTable, ColumnsWidenFromOneParcelToTheNext) {
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 4, 3, /*survey=*/true);
 
   book.Feed(block, {1, 2, 3, 4});
-  table.WriteParcel(block, "1", o, book.Lookup());
+  Write(table, block, "1", o);
   const kv::AreaColumnWidths first = table.Widths();
   EXPECT_EQ(first.NameWidth, 20);
   EXPECT_EQ(first.XWidth, 6);
@@ -111,7 +115,7 @@ TEST_F(AreaTable, ColumnsWidenFromOneParcelToTheNext) {
 
   block = {};
   FeedSurveyed(block, book);
-  table.WriteParcel(block, "2", o, book.Lookup());
+  Write(table, block, "2", o);
   const kv::AreaColumnWidths second = table.Widths();
   EXPECT_EQ(second.XWidth, 10);  // -35210.125
   EXPECT_EQ(second.YWidth, 9);   // 12040.350
@@ -120,7 +124,7 @@ TEST_F(AreaTable, ColumnsWidenFromOneParcelToTheNext) {
   // A third, small parcel keeps the wider layout.
   block = {};
   book.Feed(block, {1, 2, 3, 4});
-  table.WriteParcel(block, "3", o, book.Lookup());
+  Write(table, block, "3", o);
   EXPECT_EQ(table.Widths().XWidth, 10);
   table.Close();
   ExpectGolden("widening.txt", kvtest::BytesOf(path));
@@ -135,7 +139,7 @@ TEST_F(AreaTable, AppendsEachSectionAndEndsIt) {
   kvtest::WriteBytes(temp + "once.txt", "older table");
   table.Create(temp + "once.txt");
   book.Feed(block, {1, 2, 3, 4});
-  table.WriteParcel(block, "A", o, book.Lookup());
+  Write(table, block, "A", o);
   table.Close();
   const std::string once = kvtest::BytesOf(temp + "once.txt");
   // Without arcs a section ends with the indented rule.
@@ -146,10 +150,10 @@ TEST_F(AreaTable, AppendsEachSectionAndEndsIt) {
 
   kv::AreaTableWriter both;
   both.Create(temp + "twice.txt");
-  both.WriteParcel(block, "A", o, book.Lookup());
-  kv::Block arcs;
+  Write(both, block, "A", o);
+  kvtest::TestBlock arcs;
   FeedSurveyed(arcs, surveyed);
-  both.WriteParcel(arcs, "B", o, surveyed.Lookup());
+  Write(both, arcs, "B", o);
   both.Close();
   const std::string twice = kvtest::BytesOf(temp + "twice.txt");
   EXPECT_EQ(twice.substr(0, once.size()), once);
@@ -161,7 +165,7 @@ TEST_F(AreaTable, AppendsEachSectionAndEndsIt) {
 // A run of many parcels: the writer hands them to its worker in batches, yet
 // the file holds every section in the order given, laid out as one after the
 // other would be, with the name column as wide as it was when each parcel
-// was handed over; each area text is the full computation's.
+// was handed over.
 TEST_F(AreaTable, ManyParcelsAreWrittenInOrderAsOneAfterTheOther) {
   PointBook book;
   constexpr int kParcels = 3000, kSides = 24;  // several batches of points
@@ -182,16 +186,14 @@ TEST_F(AreaTable, ManyParcelsAreWrittenInOrderAsOneAfterTheOther) {
     table.WidenNameWidth(nameWidth);
     widths.NameWidth = nameWidth;
     block = {};
-    for (int k = 0; k < kSides; ++k) {
-      const int32_t n = parcel * kSides + k + 1;
-      block.vertices.push_back({n, book.points.at(n).x, book.points.at(n).y});
-    }
-    if (parcel % 3 == 0) kv::AddParcelArc(block, parcel * kSides + 1, parcel * kSides + 2, 9.5L, 1, 0);
+    std::vector<int32_t> ring;
+    for (int k = 0; k < kSides; ++k) ring.push_back(parcel * kSides + k + 1);
+    book.Feed(block, ring);
+    if (parcel % 3 == 0) book.Arc(block, parcel * kSides + 1, parcel * kSides + 2, 9.5L, 1);
     const std::string key = std::to_string(parcel) + "-1";
-    const std::string text = table.WriteParcel(block, key, o, book.Lookup());
+    Write(table, block, key, o);
 
-    const kv::AreaSection section = kv::ComputeParcelArea(block, key, o, book.Lookup());
-    ASSERT_EQ(text, section.machineArea + "\x87\x75") << key;
+    const kv::AreaSection section = kvtest::Section(block, key, o);
     kv::WidenAreaColumns(widths, section);
     for (const std::string& line : kv::AreaSectionLines(section, widths)) expected += line + "\r\n";
   }

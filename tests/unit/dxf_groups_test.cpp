@@ -1,17 +1,19 @@
-// Groups: the member table, and the footer with its dictionary entries and
-// GROUP objects written from hand-made group record files.
+// Groups: the member table and the list of members, the footer with its
+// dictionary entries and GROUP objects written from groups collected in
+// memory, and whole runs whose drawings hold the groups their entities make.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
+#include "cli/CommandLine.h"
 #include "dxf/Assembly.h"
 #include "dxf/Groups.h"
-#include "cli/CommandLine.h"
 #include "text/Errors.h"
 
 namespace {
@@ -66,296 +68,165 @@ Lines Group(const std::string& handle, const Lines& members) {
   return out;
 }
 
-// Runs the footer over the given group record files. The counter starts at
+// Writes the footer of groups collected by `collect`. The counter starts at
 // 111D, so the groups get 1506, 1507, ... (1000 handles are skipped first).
 struct FooterRun {
   kv::ConversionOptions opt;
   kv::HandleCounter handles;
   std::string dir = kvtest::MakeTempDir("groups");
-  Lines Run(const Lines& gr1, const Lines& gr2, const Lines& footer = kFooter) {
-    return RunBytes(Joined(gr1), gr2, footer);
-  }
-  // The same with the first file's bytes as they are.
-  Lines RunBytes(const std::string& gr1, const Lines& gr2, const Lines& footer = kFooter) {
-    kvtest::WriteBytes(dir + "out.gr1", gr1);
-    return Footer(gr2, footer, nullptr);
-  }
-  // The same with the first file read by a feed while it is written, in
-  // pieces of `piece` bytes.
-  Lines RunFed(const std::string& gr1, const Lines& gr2, size_t piece) {
-    kvtest::WriteBytes(dir + "out.gr1", "");
-    kv::PointGroupFeed feed(dir + "out.gr1", opt, gr1.size());
-    kv::LineWriter file;
-    file.Create(dir + "out.gr1", true);
-    for (size_t at = 0; at < gr1.size(); at += piece) {
-      file.Raw(gr1.substr(at, piece));
-      file.Flush();
-      feed.Written(file.Flushed());
-    }
-    file.Close();
-    feed.Closed(file.Flushed());
-    return Footer(gr2, kFooter, &feed);
-  }
-
- private:
-  Lines Footer(const Lines& gr2, const Lines& footer, kv::PointGroupFeed* feed) {
+  Lines Run(const std::function<void(kv::DrawingGroups&)>& collect, const Lines& footer = kFooter) {
+    kv::DrawingGroups groups(opt.GroupLevel2);
+    collect(groups);
     kvtest::WriteBytes(dir + "SFOOT.FOT", Joined(footer));
-    kvtest::WriteBytes(dir + "out.gr2", Joined(gr2));
     opt.TemplateFolder = dir;
-    kv::LineWriter body;
-    body.Create(dir + "body");
-    kv::WriteFooterAndGroups(body, dir + "out.dxf", opt, handles, feed);
-    body.Close();
-    std::string text;
-    kvtest::ReadBytes(dir + "body", text);
-    return Split(text);
+    kv::LineWriter out;
+    out.Create(dir + "footer");
+    kv::WriteFooterAndGroups(out, opt, handles, groups);
+    out.Close();
+    return Split(kvtest::BytesOf(dir + "footer"));
   }
 };
 
-TEST(GroupMemberTable, TakesTheFirstEntryOfAKeyOnce) {
+TEST(GroupMemberTable, TakesTheFirstMemberOfANumberOnce) {
   kv::GroupMemberTable t;
-  t.Add("12", "A1");
-  t.Add("7", "B1");
-  t.Add("12", "A2");
-  t.Add("1234567", "C1");  // keys are cut to 6 characters
-  t.Add("012", "D1");      // a key is text: "012" is not "12"
-  t.Add("3.0", "E1");
+  t.Add(12, 0xA1);
+  t.Add(7, 0xB1);
+  t.Add(12, 0xA2);
+  t.Add(999999, 0xC1);
   uint64_t m;
-  ASSERT_TRUE(t.FindAndTake("12", m));
+  ASSERT_TRUE(t.FindAndTake(12, m));
   EXPECT_EQ(m, 0xA1u);
-  ASSERT_TRUE(t.FindAndTake("12", m));
+  ASSERT_TRUE(t.FindAndTake(12, m));
   EXPECT_EQ(m, 0xA2u);
-  EXPECT_FALSE(t.FindAndTake("12", m));
-  EXPECT_FALSE(t.FindAndTake("1", m));
-  EXPECT_FALSE(t.FindAndTake("1234567", m));
-  ASSERT_TRUE(t.FindAndTake("123456", m));
-  EXPECT_EQ(m, 0xC1u);
-  t.Add("12", "A3");  // stored after the others were taken
-  ASSERT_TRUE(t.FindAndTake("12", m));
+  EXPECT_FALSE(t.FindAndTake(12, m));
+  EXPECT_FALSE(t.FindAndTake(1, m));
+  EXPECT_FALSE(t.FindAndTake(1000000, m));  // beyond every number stored
+  t.Add(12, 0xA3);  // stored after the others were taken
+  ASSERT_TRUE(t.FindAndTake(12, m));
   EXPECT_EQ(m, 0xA3u);
-  ASSERT_TRUE(t.FindAndTake("7", m));
+  ASSERT_TRUE(t.FindAndTake(7, m));
   EXPECT_EQ(m, 0xB1u);
-  ASSERT_TRUE(t.FindAndTake("012", m));
-  EXPECT_EQ(m, 0xD1u);
-  EXPECT_FALSE(t.FindAndTake("3", m));
-  ASSERT_TRUE(t.FindAndTake("3.0", m));
-  EXPECT_EQ(m, 0xE1u);
-  EXPECT_EQ(t.Size(), 7u);
-  t.Clear();
-  EXPECT_EQ(t.Size(), 0u);
-  EXPECT_FALSE(t.FindAndTake("7", m));
-}
-
-// A table sized ahead answers as one that grows: Reserve is room, not content.
-TEST(GroupMemberTable, ReservedTableAnswersAsAGrowingOne) {
-  kv::GroupMemberTable t;
-  t.Reserve(4);
-  t.Add("12", uint64_t{0xA1});
-  t.Add("30", "B1");  // a key above the reserved numbers
-  t.Add("12", "0a2");  // the handle is read, and written back upper-case without leading zero
-  EXPECT_EQ(t.Size(), 3u);
-  uint64_t m;
-  EXPECT_FALSE(t.FindAndTake("20", m));
-  ASSERT_TRUE(t.FindAndTake("12", m));
-  EXPECT_EQ(m, 0xA1u);
-  ASSERT_TRUE(t.FindAndTake("12", m));
-  EXPECT_EQ(m, 0xA2u);
-  ASSERT_TRUE(t.FindAndTake("30", m));
-  EXPECT_EQ(m, 0xB1u);
+  ASSERT_TRUE(t.FindAndTake(999999, m));
+  EXPECT_EQ(m, 0xC1u);
+  EXPECT_EQ(t.Size(), 5u);
 }
 
 // Handles far from the first one added (below it, 2^31 and more above it)
-// come back whole; entries added while others of the key wait behind them
-// are taken after them, in the order stored.
-TEST(GroupMemberTable, FarHandlesAndEntriesAddedBetweenTakes) {
+// come back whole; members added while others of the number wait behind
+// them are taken after them, in the order stored.
+TEST(GroupMemberTable, FarHandlesAndMembersAddedBetweenTakes) {
   kv::GroupMemberTable t;
   const uint64_t base = 0x100000;
   const std::vector<uint64_t> far = {base, base - 1, 0x10, base + (uint64_t{1} << 31) - 1,
                                      base + (uint64_t{1} << 31), UINT64_MAX};
-  for (uint64_t h : far) t.Add("5", h);
+  for (uint64_t h : far) t.Add(5, h);
   uint64_t m;
   for (uint64_t h : far) {
-    ASSERT_TRUE(t.FindAndTake("5", m));
+    ASSERT_TRUE(t.FindAndTake(5, m));
     EXPECT_EQ(m, h);
   }
-  EXPECT_FALSE(t.FindAndTake("5", m));
-  t.Add("9", 1);
-  t.Add("9", 2);
-  ASSERT_TRUE(t.FindAndTake("9", m));
+  EXPECT_FALSE(t.FindAndTake(5, m));
+  t.Add(9, 1);
+  t.Add(9, 2);
+  ASSERT_TRUE(t.FindAndTake(9, m));
   EXPECT_EQ(m, 1u);
-  t.Add("9", 3);
-  t.Add("9", 4);
+  t.Add(9, 3);
+  t.Add(9, 4);
   for (uint64_t h : {2, 3, 4}) {
-    ASSERT_TRUE(t.FindAndTake("9", m));
+    ASSERT_TRUE(t.FindAndTake(9, m));
     EXPECT_EQ(m, h);
   }
-  EXPECT_FALSE(t.FindAndTake("9", m));
+  EXPECT_FALSE(t.FindAndTake(9, m));
 }
 
-// The handle set counts as a sorted list of the handles would: ascending,
-// descending and scattered handles, near and far apart, across the words of
-// 64 and the counts of 512, and at both ends of the 64-bit range.
-TEST(HandleSet, CountsAsASortedListOfTheHandles) {
-  const std::vector<std::vector<uint64_t>> cases = {
-      {},
-      {0x111E},
-      {0x111E, 0x111F, 0x1121, 0x1124},
-      {5000, 4000, 3000, 70, 1},  // descending: the set grows downwards
-      {0, 63, 64, 511, 512, 513, 1023, 1024, 4095, 4096, 100000},
-      {UINT64_MAX - 1000, UINT64_MAX - 1, UINT64_MAX},
-  };
-  std::vector<uint64_t> dense;  // 3 of every 4 handles over several thousand
-  for (uint64_t h = 0x2000; h < 0x4000; ++h)
-    if (h % 4 != 1) dense.push_back(h);
-  std::vector<std::vector<uint64_t>> all = cases;
-  all.push_back(dense);
-  for (const auto& handles : all) {
-    kv::HandleSet set;
-    for (uint64_t h : handles) set.Insert(h);
-    set.Finish();
-    std::vector<uint64_t> sorted = handles;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<uint64_t> probes = {0, 1, 2, UINT64_MAX - 2, UINT64_MAX - 1, UINT64_MAX};
-    for (uint64_t h : handles)
-      for (uint64_t d : {0, 1, 2, 63, 64, 65, 511, 512, 513}) {
-        probes.push_back(h + d);
-        probes.push_back(h - d);
-      }
-    std::sort(probes.begin(), probes.end());
-    probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
-    for (size_t i = 0; i < probes.size(); i += 1 + probes.size() / 300)
-      for (size_t j = i + 1; j < probes.size(); j += 1 + probes.size() / 300) {
-        const uint64_t a = probes[i], b = probes[j];
-        auto lo = std::upper_bound(sorted.begin(), sorted.end(), a);
-        auto hi = std::lower_bound(lo, sorted.end(), b);
-        ASSERT_EQ(set.CountBetween(a, b), static_cast<uint64_t>(hi - lo))
-            << "between " << a << " and " << b << " of " << handles.size() << " handles";
-      }
-  }
-}
-
-// The group list gives back every member as written, in order, with its
+// The group list gives back every member as added, in order, with its
 // group's start: handles near and far apart, descending, at both ends of the
-// 64-bit range, and texts in another form than the counter's.
+// 64-bit range, and vertex numbers among them.
 TEST(GroupList, GivesBackEveryMemberInOrder) {
   struct Member {
-    bool opens;
-    std::string text;
+    bool opens, vertex;
+    uint64_t value;
   };
   const std::vector<Member> members = {
-      {true, "111E"}, {false, "111F"}, {false, "1120"},            // one apart
-      {true, "1F"},   {false, "FFFFFFFFFFFFFFFF"}, {false, "1"},     // the ends of the range
-      {true, "0a2"},  {false, "A2"}, {false, ""}, {false, "1234567890ABCDEF"},
-      {true, "8000000000000000"}, {false, "7FFFFFFFFFFFFFFF"}, {false, "20"},  // far, descending
-      {true, "20"},   {true, "3F"}, {true, "40"}, {false, "FFF"}, {false, "1000"}};
+      {true, false, 0x111E}, {false, false, 0x111F}, {false, false, 0x1120},  // one apart
+      {true, false, 0x1F}, {false, false, UINT64_MAX}, {false, false, 1},   // the ends of the range
+      {true, false, 0x8000000000000000}, {false, false, 0x7FFFFFFFFFFFFFFF}, {false, false, 0x20},  // far, descending
+      {true, false, 0x20}, {false, true, 999999}, {false, true, 1}, {false, false, 0x21},  // vertices between
+      {true, false, 0x3F}, {true, false, 0x40}, {false, true, 0}, {false, false, 0x1000}};
   kv::GroupList list;
   for (const Member& m : members) {
-    uint64_t h = 0;
-    const bool counterForm = kv::ParseHandle(m.text, h) && kv::HandleText(h) == m.text;
-    if (m.opens) {
-      if (counterForm) list.Open(h);
-      else list.OpenText(m.text);
-    } else {
-      if (counterForm) list.Add(h);
-      else list.AddText(m.text);
-    }
+    if (m.vertex) list.AddVertex(static_cast<uint32_t>(m.value));
+    else if (m.opens) list.Open(m.value);
+    else list.Add(m.value);
   }
-  EXPECT_EQ(list.Groups(), 7u);
+  EXPECT_EQ(list.Groups(), 6u);
   kv::GroupList::Reader reader(list);
-  bool opens;
-  std::string_view text;
+  bool opens, vertex;
+  uint64_t value;
   for (const Member& m : members) {
-    ASSERT_TRUE(reader.Next(opens, text));
-    EXPECT_EQ(opens, m.opens) << m.text;
-    EXPECT_EQ(text, m.text);
+    ASSERT_TRUE(reader.Next(opens, vertex, value));
+    EXPECT_EQ(opens, m.opens) << m.value;
+    EXPECT_EQ(vertex, m.vertex) << m.value;
+    EXPECT_EQ(value, m.value);
   }
-  EXPECT_FALSE(reader.Next(opens, text));
+  EXPECT_FALSE(reader.Next(opens, vertex, value));
 }
 
-// Handles in another form than the counter's (small letters, leading zeros)
-// are written into the groups as the records give them.
-TEST(Groups, HandlesInAnotherFormAreWrittenAsGiven) {
+TEST(Groups, PointGroupsComeFirstThenParcelGroups) {
   FooterRun r;
-  // Also a text that is no handle at all, longer than any block the groups are laid out in.
-  const std::string longText(40000, 'x');
-  Lines got = r.Run({"0,0111e,1,P1", "1,111f,1", "2,01120,1.0,1", "0," + longText + ",2,P2"},
-                    {"4,0113a,K1", "7,113b,1"});
-  Lines want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry("K1", "1508"),
-                      Group("1506", {"0111e", "111f", "01120"}) + Group("1507", {longText}) +
-                          Group("1508", {"0113a", "113b"}));
-  EXPECT_EQ(got, want);
-}
-
-TEST(Groups, PointGroupsHoldNameMarkerAndHeight) {
-  FooterRun r;
-  Lines got = r.Run({"0,111E,1,P1", "1,111F,1", "2,1120,12.5,1",   //
-                     "0,1121,2,P2", "1,1122,2", "2,1123,12.6,2",   //
-                     "0,1124,3, P 3 ", "1,1125,3", "2,1126,3.0,3"},
-                    {});
-  Lines want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry(" P 3 ", "1508"),
-                      Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122", "1123"}) +
-                          Group("1508", {"1124", "1125", "1126"}));
+  // A parcel's group opened between points still comes after every point group.
+  Lines got = r.Run([](kv::DrawingGroups& g) {
+    g.OpenPointGroup(0x111E, "P1", 1);
+    g.PointMarker(0x111F, 1, true);
+    g.AddToPointGroup(0x1120);
+    g.OpenParcelGroup(0x1121, "A,B");  // named up to the comma
+    g.OpenPointGroup(0x1122, " P 2 ", 2);
+    g.AddToParcelGroup(0x1123);
+    g.AddToParcelGroup(0x1124);
+  });
+  Lines want = Footer(Entry("P1", "1506") + Entry(" P 2 ", "1507") + Entry("A", "1508"),
+                      Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1122"}) +
+                          Group("1508", {"1121", "1123", "1124"}));
   EXPECT_EQ(got, want);
   EXPECT_EQ(r.handles.text, "1508");  // the last group's handle
 }
 
-TEST(Groups, MembersOfAPointWithoutNameJoinNoGroup) {
-  FooterRun r;
-  // A nameless point before any group, one between two named points, and
-  // a named point drawn without its marker.
-  Lines got = r.Run({"1,111E,4", "2,111F,1.0,4",                  //
-                     "0,1120,1,P1", "1,1121,1", "2,1122,1.0,1",   //
-                     "1,1123,2", "2,1124,2.0,2",                  //
-                     "0,1125,3,P3", "2,1126,3.0,3", "2,1127,9,9"},
-                    {});
-  Lines want = Footer(Entry("P1", "1506") + Entry("P3", "1507"),
-                      Group("1506", {"1120", "1121", "1122"}) + Group("1507", {"1125", "1126"}));
-  EXPECT_EQ(got, want);
-}
-
-TEST(Groups, ParcelGroupsHoldPolylineAndLotLabels) {
-  FooterRun r;
-  // 2D lines: parcel A,B (a key with a comma) with two labels; K2 without
-  // labels, then an open line (its LWPOLYLINE took 1122 and left no record,
-  // so its labels join nothing); K3; another open line (1127); K4, whose
-  // label follows the entities of a point written inside the block.
-  Lines got = r.Run({"0,112A,1,P1", "1,112B,1"},
-                    {"4,111E,A,B", "7,111F,12-3", "7,1120,100.00",  //
-                     "4,1121,K2",                                  //
-                     "7,1123,5", "7,1124,50.00",                   //
-                     "4,1125,K3", "7,1126,6",                      //
-                     "7,1128,7",                                   //
-                     "4,1129,K4", "7,112C,8"});
-  Lines want = Footer(Entry("P1", "1506") + Entry("A", "1507") + Entry("K2", "1508") +
-                          Entry("K3", "1509") + Entry("K4", "150A"),
-                      Group("1506", {"112A", "112B"}) + Group("1507", {"111E", "111F", "1120"}) +
-                          Group("1508", {"1121"}) + Group("1509", {"1125", "1126"}) +
-                          Group("150A", {"1129", "112C"}));
-  EXPECT_EQ(got, want);
-}
-
+// A marker outside its point's group (the point has no name label) joins
+// none; at level 2 name labels and markers join the first parcel that has
+// their point as a vertex, each once, and a vertex of a point no parcel
+// before took adds them in vertex order.
 TEST(Groups, LevelTwoTakesVertexPointsIntoTheFirstParcelOnly) {
+  auto collect = [](kv::DrawingGroups& g) {
+    g.OpenPointGroup(0x111E, "P1", 1);
+    g.PointMarker(0x111F, 1, true);
+    g.AddToPointGroup(0x1120);  // a height label: never a parcel's
+    g.OpenPointGroup(0x1121, "P2", 2);
+    g.PointMarker(0x1122, 2, true);
+    g.PointMarker(0x1124, 3, false);  // point 3 has no name label
+    g.OpenParcelGroup(0x1125, "K1");
+    for (int32_t n : {1, 2, 2, 3}) g.ParcelVertex(n);
+    g.AddToParcelGroup(0x112B);
+    g.OpenParcelGroup(0x112C, "K2");
+    for (int32_t n : {2, 1, 4}) g.ParcelVertex(n);
+    g.AddToParcelGroup(0x1130);
+    g.OpenPointGroup(0x1131, "P4", 4);  // defined after the parcels
+  };
   FooterRun r;
   r.opt.GroupLevel2 = true;
-  // 3D lines. Point 2 is a vertex of both parcels and twice of the first;
-  // the height label of point 1 reads "3", the number of another vertex.
-  Lines gr1 = {"0,111E,1,P1", "1,111F,1", "2,1120,3,1",  //
-               "0,1121,2,P2", "1,1122,2", "2,1123,5,2",  //
-               "1,1124,3"};
-  Lines gr2 = {"4,1125,K1", "5,1126,1", "5,1127,2", "5,1128,2", "5,1129,3", "6,112A", "7,112B,1",
-               "4,112C,K2", "5,112D,2", "5,112E,1", "6,112F", "7,1130,2"};
-  Lines want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry("K1", "1508") +
-                          Entry("K2", "1509"),
-                      Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122", "1123"}) +
-                          Group("1508", {"1125", "111E", "111F", "1121", "1122", "1124", "112B"}) +
-                          Group("1509", {"112C", "1130"}));
-  EXPECT_EQ(r.Run(gr1, gr2), want);
+  Lines want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry("P4", "1508") + Entry("K1", "1509") +
+                          Entry("K2", "150A"),
+                      Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122"}) +
+                          Group("1508", {"1131"}) +
+                          Group("1509", {"1125", "111E", "111F", "1121", "1122", "1124", "112B"}) +
+                          Group("150A", {"112C", "1131", "1130"}));
+  EXPECT_EQ(r.Run(collect), want);
 
   FooterRun level1;
-  want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry("K1", "1508") + Entry("K2", "1509"),
-                Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122", "1123"}) +
-                    Group("1508", {"1125", "112B"}) + Group("1509", {"112C", "1130"}));
-  EXPECT_EQ(level1.Run(gr1, gr2), want);
+  want = Footer(Entry("P1", "1506") + Entry("P2", "1507") + Entry("P4", "1508") + Entry("K1", "1509") +
+                    Entry("K2", "150A"),
+                Group("1506", {"111E", "111F", "1120"}) + Group("1507", {"1121", "1122"}) + Group("1508", {"1131"}) +
+                    Group("1509", {"1125", "112B"}) + Group("150A", {"112C", "1130"}));
+  EXPECT_EQ(level1.Run(collect), want);
 }
 
 // Readers keep one group per dictionary name, and the CAD compares names
@@ -365,10 +236,13 @@ TEST(Groups, LevelTwoTakesVertexPointsIntoTheFirstParcelOnly) {
 TEST(Groups, DictionaryNamesAreUnique) {
   FooterRun r;
   // "ア" is 83 41 and "ヂ" 83 61: trail bytes that read as "A" and "a".
-  Lines gr1 = {"0,111E,1,P1",     "0,111F,2,P1",       "0,1120,3,p1",    "0,1121,4,\x83\x41",
-               "0,1122,5,\x83\x61", "0,1123,6,*a6",      "0,1124,7,*A2",   "0,1125,8,K1",
-               "0,1126,9,*A01"};
-  Lines gr2 = {"4,1127,K1", "4,1128,", "4,1129,A,B", "4,112A,a,C", "4,112B,K5"};
+  const Lines points = {"P1", "P1", "p1", "\x83\x41", "\x83\x61", "*a6", "*A2", "K1", "*A01"};
+  const Lines keys = {"K1", "", "A,B", "a,C", "K5"};
+  Lines got = r.Run([&](kv::DrawingGroups& g) {
+    uint64_t h = 0x111E;
+    for (const std::string& name : points) g.OpenPointGroup(h++, name, 1);
+    for (const std::string& key : keys) g.OpenParcelGroup(h++, key);
+  });
   Lines want = Footer(Entry("P1", "1506") + Entry("*A2", "1507") + Entry("*A3", "1508") +
                           Entry("\x83\x41", "1509") + Entry("\x83\x61", "150A") +
                           Entry("*a6", "150B") + Entry("*A7", "150C") + Entry("K1", "150D") +
@@ -379,16 +253,16 @@ TEST(Groups, DictionaryNamesAreUnique) {
                           Group("150C", {"1124"}) + Group("150D", {"1125"}) + Group("150E", {"1126"}) +
                           Group("150F", {"1127"}) + Group("1510", {"1128"}) + Group("1511", {"1129"}) +
                           Group("1512", {"112A"}) + Group("1513", {"112B"}));
-  EXPECT_EQ(r.Run(gr1, gr2), want);
+  EXPECT_EQ(got, want);
 }
 
 // The names stay unique over many groups, as the set of names given grows:
 // 150 names, the same again in small letters, a generated form of a group's
 // own number and one of a later number, a first name once more, and long names.
 TEST(Groups, DictionaryNamesStayUniqueOverManyGroups) {
-  Lines gr1, want;
+  Lines names, want;
   auto add = [&](const std::string& name, const std::string& given) {
-    gr1.push_back("0," + std::to_string(0x2000 + gr1.size()) + ",1," + name);
+    names.push_back(name);
     want.push_back(given);
   };
   for (int i = 0; i < 150; ++i) add("N" + std::to_string(i), "N" + std::to_string(i));
@@ -405,77 +279,136 @@ TEST(Groups, DictionaryNamesStayUniqueOverManyGroups) {
   add(std::string(255, 'm'), "*A309");
   add(std::string(254, 'm'), "*A310");
   FooterRun r;
-  Lines out = r.Run(gr1, {});
-  Lines names;
+  Lines out = r.Run([&](kv::DrawingGroups& g) {
+    for (size_t i = 0; i < names.size(); ++i) g.OpenPointGroup(0x2000 + i, names[i], 1);
+  });
+  Lines given;
   for (size_t i = 0; i + 1 < out.size(); ++i)
-    if (out[i] == "  3" && out[i + 1] != "ACAD_GROUP") names.push_back(out[i + 1]);
-  EXPECT_EQ(names, want);
+    if (out[i] == "  3" && out[i + 1] != "ACAD_GROUP") given.push_back(out[i + 1]);
+  EXPECT_EQ(given, want);
 }
 
-TEST(Groups, NoParcelGroupsWithoutParcelLines) {
+// A footer with "$A2" twice names the same groups twice, the second time with
+// the handles after the first's; the GROUP objects take the second's.
+TEST(Groups, DictionaryWrittenTwiceNamesTheGroupsAlike) {
+  Lines twice = kFooter;
+  twice.insert(twice.begin() + 33, "$A2");
   FooterRun r;
-  r.opt.DrawParcelLines = false;
-  Lines got = r.Run({"0,111E,1,P1"}, {"4,111F,K1", "7,1120,1"});
-  EXPECT_EQ(got, Footer(Entry("P1", "1506"), Group("1506", {"111E"})));
-  EXPECT_EQ(r.handles.text, "1506");
+  r.opt.GroupLevel2 = true;
+  Lines out = r.Run(
+      [](kv::DrawingGroups& g) {
+        g.OpenPointGroup(0x111E, "P1", 1);
+        g.OpenParcelGroup(0x111F, "P1");
+        g.ParcelVertex(1);
+      },
+      twice);
+  Lines want(kFooter.begin(), kFooter.begin() + 32);
+  Append(want, Entry("P1", "1506") + Entry("*A2", "1507") + Entry("P1", "1508") + Entry("*A2", "1509"));
+  want.insert(want.end(), kFooter.begin() + 33, kFooter.begin() + 41);
+  Append(want, Group("1508", {"111E"}) + Group("1509", {"111F", "111E"}));
+  want.insert(want.end(), kFooter.begin() + 42, kFooter.end());
+  EXPECT_EQ(out, want);
 }
 
 TEST(Groups, FooterWithoutMarkersIsCopiedAndStillSkipsHandles) {
   FooterRun r;
   Lines plain = {"  0", "SECTION", "  2", "OBJECTS", "  0", "ENDSEC"};
-  EXPECT_EQ(r.Run({"0,111E,1,P1"}, {}, plain), plain);
+  EXPECT_EQ(r.Run([](kv::DrawingGroups& g) { g.OpenPointGroup(0x111E, "P1", 1); }, plain), plain);
   EXPECT_EQ(r.handles.last, 0x1505u);
-}
-
-// The first record file read while it is written, in pieces of any size
-// (its lines cut anywhere), gives the footer what reading the whole file
-// gives: its names in any letter case, members at level 2, a line whose text
-// a lone CR ends, and a Ctrl-Z that ends the file.
-TEST(PointGroupFeed, GivesWhatTheWholeFileGives) {
-  const std::string gr1 = Joined({"0,111E,1,P1", "1,111F,1", "2,1120,1.0,1", "0,1121,2,p2", "1,1122,2",
-                                  "0,1123,3,\x83\x61", "1,1124,3"}) +
-                          "0,1125,4,Q\rjunk\r\n1,1126,4\r\n0,1127,5,Z\x1A" "0,1128,6,after\r\n";
-  const Lines gr2 = {"4,1130,K1", "5,1131,1", "5,1132,2", "5,1133,4", "6,1134", "7,1135,K1"};
-  for (bool level2 : {false, true}) {
-    FooterRun whole;
-    whole.opt.GroupLevel2 = level2;
-    const Lines want = whole.RunBytes(gr1, gr2);
-    ASSERT_NE(std::find(want.begin(), want.end(), "p2"), want.end());
-    for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{64}, gr1.size()}) {
-      SCOPED_TRACE("level 2: " + std::to_string(level2) + ", pieces of " + std::to_string(piece));
-      FooterRun fed;
-      fed.opt.GroupLevel2 = level2;
-      EXPECT_EQ(fed.RunFed(gr1, gr2, piece), want);
-      EXPECT_EQ(fed.handles.last, whole.handles.last);
-    }
-  }
-  // Without its last line end, and empty.
-  for (const std::string& bytes : {std::string("0,111E,1,P1\r\n1,111F,1"), std::string()}) {
-    FooterRun whole, fed;
-    EXPECT_EQ(fed.RunFed(bytes, {}, 5), whole.RunBytes(bytes, {}));
-  }
-}
-
-// A record the feed cannot read stops the run where the footer needs it.
-TEST(PointGroupFeed, ARecordWhoseKindIsNoIntegerStopsTheFooter) {
-  FooterRun r;
-  EXPECT_THROW(r.RunFed("0,111E,1,P1\r\nX,111F,1\r\n", {}, 4), kv::RunStopped);
-}
-
-TEST(Groups, StopsOnARecordWhoseKindIsNoInteger) {
-  FooterRun r;
-  EXPECT_THROW(r.Run({"0,111E,1,P1", "x,111F,1"}, {}), kv::RunStopped);
 }
 
 TEST(Groups, MissingFooterTemplateStopsTheRun) {
   kv::ConversionOptions opt;
   opt.TemplateFolder = kvtest::MakeTempDir("no-templates");
-  kv::LineWriter body;
-  body.Create(opt.TemplateFolder + "body");
+  kv::LineWriter out;
+  out.Create(opt.TemplateFolder + "footer");
   kv::HandleCounter handles;
-  EXPECT_THROW(kv::WriteFooterAndGroups(body, opt.TemplateFolder + "out.dxf", opt, handles),
-               kv::RunStopped);
-  body.Close();
+  kv::DrawingGroups groups(false);
+  EXPECT_THROW(kv::WriteFooterAndGroups(out, opt, handles, groups), kv::RunStopped);
+  out.Close();
+}
+
+// --- Whole runs: which entities the drawing's groups hold ------------------
+
+// Converts `sima` with `flags` and the default settings; gives each group of
+// the drawing by its dictionary name, as the list of its members, each
+// member as its entity's type and, for a TEXT, its text ("TEXT P1").
+std::map<std::string, Lines> GroupsOfRun(const std::string& sima, std::vector<std::string> flags) {
+  const std::string dir = kvtest::MakeTempDir("group-run");
+  kvtest::WriteBytes(dir + "in.sim", sima);
+  kvtest::WriteBytes(dir + "empty.ini", "");
+  std::vector<std::string> words{"convert", dir + "in.sim", "-o", dir + "out.dxf", "--settings", dir + "empty.ini"};
+  words.insert(words.end(), flags.begin(), flags.end());
+  kv::ConvertRequest req;
+  std::string error;
+  EXPECT_EQ(kv::ParseCommandLine(words, req, error), kv::ParseOutcome::Convert) << error;
+  kv::HandleCounter handles;
+  kv::ConversionOptions opt;
+  kv::PassHost host;
+  EXPECT_EQ(kv::RunConvert(req, handles, host, opt).kind, kv::RunResult::Kind::Written);
+  const Lines l = Split(kvtest::BytesOf(dir + "out.dxf"));
+  // Each entity and object by handle: its type and text; each group's members.
+  std::map<std::string, std::string> entity;
+  std::map<std::string, std::string> groupName;  // by the group's handle
+  std::map<std::string, Lines> members;
+  std::string type, handle;
+  for (size_t i = 0; i + 1 < l.size(); i += 2) {
+    if (l[i] == "  0") type = l[i + 1], handle.clear();
+    if (l[i] == "  5") handle = l[i + 1], entity[handle] = type;
+    if (l[i] == "  1" && type == "TEXT") entity[handle] += " " + l[i + 1];
+    if (l[i] == "  3" && i + 3 < l.size() && l[i + 2] == "350") groupName[l[i + 3]] = l[i + 1];
+    if (l[i] == "340" && type == "GROUP") members[groupName[handle]].push_back(entity[l[i + 1]]);
+  }
+  return members;
+}
+
+const std::string kPointsAndBlocks = kvtest::FileOf({
+    "A01,1,P1,0.000,0.000,1.0",
+    "A01,2,,10.000,0.000,2.0",  // no name: its marker and height label join no group
+    "A01,3,P3,10.000,10.000,3.0",
+    "D00,1,K1,1",
+    "B01,1,P1",
+    "B01,2,",
+    "A01,4,P4,0.000,10.000,4.0",  // read inside the block
+    "B01,3,P3",
+    "B01,4,P4",
+    "D99",
+    "D00,2,L1,2",  // an open line
+    "B01,1,P1",
+    "B01,3,P3",
+    "D99",
+});
+
+TEST(GroupsOfARun, PointsAndParcelsAtLevelOne) {
+  for (const char* lines : {"2d", "3d"}) {
+    SCOPED_TRACE(lines);
+    const auto groups = GroupsOfRun(kPointsAndBlocks, {"--group-level", "1", "--lines", lines});
+    EXPECT_EQ(groups.at("P1"), (Lines{"TEXT P1", "CIRCLE", "TEXT 1.0"}));
+    EXPECT_EQ(groups.at("P3"), (Lines{"TEXT P3", "CIRCLE", "TEXT 3.0"}));
+    EXPECT_EQ(groups.at("P4"), (Lines{"TEXT P4", "CIRCLE", "TEXT 4.0"}));
+    EXPECT_EQ(groups.count(""), 0u);
+    const std::string polyline = std::string(lines) == "2d" ? "LWPOLYLINE" : "POLYLINE";
+    EXPECT_EQ(groups.at("K1"), (Lines{polyline, "TEXT K1"}));
+    // An open line in 2D is an LWPOLYLINE without a group: its lot label
+    // joins none (nor the parcel's before it); in 3D its POLYLINE has one.
+    if (polyline == "POLYLINE") EXPECT_EQ(groups.at("L1"), (Lines{polyline, "TEXT L1"}));
+    else EXPECT_EQ(groups.count("L1"), 0u);
+    EXPECT_EQ(groups.size(), polyline == "POLYLINE" ? 5u : 4u);
+  }
+}
+
+TEST(GroupsOfARun, LevelTwoParcelsTakeTheirVertexPointsIn3D) {
+  auto groups = GroupsOfRun(kPointsAndBlocks, {"--group-level", "2", "--lines", "3d"});
+  // Name labels and markers of the vertices, the nameless point's marker
+  // included, in vertex order, in the first parcel only; height labels stay
+  // in their point groups.
+  EXPECT_EQ(groups.at("K1"), (Lines{"POLYLINE", "TEXT P1", "CIRCLE", "CIRCLE", "TEXT P3", "CIRCLE", "TEXT P4",
+                                    "CIRCLE", "TEXT K1"}));
+  EXPECT_EQ(groups.at("L1"), (Lines{"POLYLINE", "TEXT L1"}));
+  EXPECT_EQ(groups.at("P1"), (Lines{"TEXT P1", "CIRCLE", "TEXT 1.0"}));
+  // In 2D a polyline has no vertex entities: level 2 adds nothing.
+  groups = GroupsOfRun(kPointsAndBlocks, {"--group-level", "2", "--lines", "2d"});
+  EXPECT_EQ(groups.at("K1"), (Lines{"LWPOLYLINE", "TEXT K1"}));
 }
 
 // A run with groups whose header or footer template is missing stops, and

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dxf/Polyline.h"
+#include "sima/Transform.h"
 #include "dxf_test_support.h"
 #include "text/FixedPoint.h"
 

@@ -1,0 +1,54 @@
+// One output of a run (the drawing, the area table, the lists, ...): what the
+// SIMA reader calls, in this order, for every output the run has chosen.
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "output/Records.h"
+
+namespace kv {
+
+// A failure of work an output does behind the reading, with the SIMA line
+// that work came from: it happened before whatever stops the run later.
+struct LateFailure {
+  std::exception_ptr failure;  // empty: none
+  int64_t line = 0;
+};
+
+// The calls of one run:
+//   Files (before anything is created, for the run's checks)
+//   Begin, then Point / Block / Report as the file is read, EndOfInput,
+//   Finish, and Commit once every output has finished.
+// A call that throws stops the run; the reader then asks every output for
+// its late failure (Settle) and destroys the outputs: an output that has not
+// committed removes its working files.
+class RunOutput {
+ public:
+  virtual ~RunOutput() = default;
+  RunOutput() = default;
+  RunOutput(const RunOutput&) = delete;
+  RunOutput& operator=(const RunOutput&) = delete;
+
+  // Appends the name of every file the output puts in place.
+  virtual void Files(std::vector<std::string>& names) const = 0;
+  // Creates the output's files.
+  virtual void Begin() {}
+  virtual void Point(const PointRecord&) {}
+  // A block at its end.
+  virtual void Block(const BlockRecord&) {}
+  virtual void Report(const DiagnosticRecord&) {}
+  // The whole file is read: work that can go on by itself starts now.
+  virtual void EndOfInput() {}
+  // Writes everything out and closes, after every output's EndOfInput;
+  // nothing that replaces an older file stands in its place yet.
+  virtual void Finish() {}
+  // Puts the output in place, after every output has finished.
+  virtual void Commit() {}
+  // Waits for the work the output does behind the reading and gives its
+  // first failure; throws nothing.
+  virtual LateFailure Settle() noexcept { return {}; }
+};
+
+}  // namespace kv
