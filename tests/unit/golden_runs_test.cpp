@@ -9,8 +9,10 @@
 #include <sstream>
 
 #include "TestFiles.h"
-#include "platform/CodePage.h"
 #include "cli/CommandLine.h"
+#include "platform/CodePage.h"
+#include "text/Fields.h"
+#include "text/Literals.h"
 
 namespace {
 
@@ -82,6 +84,60 @@ TEST_P(GoldenRun, MatchesExpectedFiles) {
   for (const std::string& name : produced)
     if (name != "input.sim" && name != "empty.ini") left.push_back(name);
   EXPECT_EQ(left, kvtest::ListDir(caseDir + "expected")) << GetParam();
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The area texts under the lot numbers of a drawing (TEXT entities that hang
+// from their point: " 73" 3), without the unit, in the drawing's order.
+std::vector<std::string> AreaLabels(const std::string& dxf) {
+  std::vector<std::string> areas;
+  const std::vector<std::string> l = LinesOf(dxf);
+  std::string type, text;
+  for (size_t i = 0; i + 1 < l.size(); i += 2) {
+    if (l[i] == "  0") type = l[i + 1];
+    if (type == "TEXT" && l[i] == "  1") text = l[i + 1];
+    if (type == "TEXT" && l[i] == " 73" && l[i + 1] == "    3") {
+      if (text.ends_with(kv::lit::kAreaSquareMetre)) text.resize(text.size() - kv::lit::kAreaSquareMetre.size());
+      areas.push_back(text);
+    }
+  }
+  return areas;
+}
+
+// The machine area of each section of an area table (its last "機械面積"), trimmed.
+std::vector<std::string> TableAreas(const std::string& table) {
+  std::vector<std::string> areas;
+  const std::string lot = std::string(kv::lit::kAreaLot) + "   [ ";
+  for (const std::string& line : LinesOf(table)) {
+    if (line.starts_with(lot)) areas.emplace_back();
+    const size_t at = line.find(kv::lit::kAreaMachine);
+    if (at == std::string::npos || areas.empty()) continue;
+    std::string area = line.substr(at + kv::lit::kAreaMachine.size());
+    area.resize(area.find(kv::lit::kAreaSquareMetre));
+    areas.back() = kv::Trim(area);
+  }
+  return areas;
+}
+
+// The drawing computes the area under each lot number itself, beside the
+// area table: the two agree, parcel for parcel.
+TEST_P(GoldenRun, AreasUnderLotNumbersAreTheTables) {
+  std::string caseDir = kvtest::SourceDir() + "/tests/golden/cases/" + GetParam() + "/";
+  kv::RunResult r;
+  std::string work = RunCase(caseDir, r);
+  if (r.kind != kv::RunResult::Kind::Written) GTEST_SKIP() << "no drawing";
+  const std::vector<std::string> labels = AreaLabels(kvtest::BytesOf(work + "out.dxf"));
+  std::string table;
+  for (const std::string& name : kvtest::ListDir(work))
+    if (name.ends_with("面計表.txt")) table = kvtest::BytesOf(work + name);
+  EXPECT_EQ(labels, TableAreas(table));
 }
 
 // A UTF-8 copy of each case's input, with and without a byte-order mark,
