@@ -5,8 +5,11 @@
 # (bench/ezdxf_r12.py) on the same file in the same run. Prints one Markdown
 # table per file on stdout, progress on stderr; then one line for a file with
 # a single D00 line of 2 MB (1,000,000 keys), whose header is split in one pass.
-#   bench/run.sh [POINTS[:PARCELS] ...]
-# Default: 100000:25000 and 1000000 (its parcels: a tenth of the points).
+#   bench/run.sh [POINTS[:PARCELS] | surveyor:POINTS ...]
+# Default: 100000:25000, 1000000 (its parcels: a tenth of the points) and
+# surveyor:100000, a file like a surveyor's (bench/gen_sima.cpp: Japanese point
+# names, coordinates and heights to random millimetres, a parcel of four
+# vertices over every cell of the grid, every fifth side an arc).
 # REPEAT=n (default 3) runs every measurement n times, round by round, and
 # keeps the best wall time, the best processor time (user and system: a check
 # on a busy machine) and the largest peak memory. Ratios and entities per
@@ -18,7 +21,7 @@ set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 files=("$@")
-[ ${#files[@]} -eq 0 ] && files=(100000:25000 1000000)
+[ ${#files[@]} -eq 0 ] && files=(100000:25000 1000000 surveyor:100000)
 repeat=${REPEAT:-3}
 
 fail() {
@@ -26,7 +29,8 @@ fail() {
   exit 1
 }
 for size in "${files[@]}"; do
-  [[ "$size" =~ ^[0-9]+(:[0-9]+)?$ ]] || fail "bad file size '$size' (POINTS or POINTS:PARCELS)"
+  [[ "$size" =~ ^([0-9]+(:[0-9]+)?|surveyor:[0-9]+)$ ]] ||
+    fail "bad file size '$size' (POINTS, POINTS:PARCELS or surveyor:POINTS)"
 done
 [[ "$repeat" =~ ^[1-9][0-9]*$ ]] || fail "bad REPEAT '$repeat'"
 
@@ -132,9 +136,16 @@ check_kavrel() {
 }
 
 for size in "${files[@]}"; do
-  points=${size%%:*}
-  gen=("$points" "$work/big.sim")
-  [[ "$size" == *:* ]] && gen+=("${size#*:}")
+  kind=grid
+  if [[ "$size" == surveyor:* ]]; then
+    kind=surveyor
+    points=${size#surveyor:}
+    gen=(--surveyor "$points" "$work/big.sim")
+  else
+    points=${size%%:*}
+    gen=("$points" "$work/big.sim")
+    [[ "$size" == *:* ]] && gen+=("${size#*:}")
+  fi
   sima="$work/big.sim"
   "$bin/bench/gen_sima" "${gen[@]}" 2>"$work/gen" || fail "gen_sima ${gen[*]} failed"
   read -r _ _ blocks _ <"$work/gen"
@@ -167,7 +178,7 @@ for size in "${files[@]}"; do
     "$work/counts" >"$work/bad" || fail "$(cat "$work/bad") drew no area texts"
 
   echo
-  awk -v points="$points" -v blocks="$blocks" -v sima="$sima_bytes" -v repeat="$repeat" \
+  awk -v points="$points" -v blocks="$blocks" -v sima="$sima_bytes" -v repeat="$repeat" -v kind="$kind" \
       -v before="$load_before" -v after="$load_after" -v cores="$(nproc)" \
       -v model="$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)" '
     function thousands(n,   s) {
@@ -188,7 +199,8 @@ for size in "${files[@]}"; do
       if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 }
     }
     END {
-      printf "#### %s points, %s parcels (%.1f MB of SIMA), best of %d runs\n\n", thousands(points), thousands(blocks), sima / 1e6, repeat
+      printf "#### %s%s points, %s parcels (%.1f MB of SIMA), best of %d runs\n\n", kind == "surveyor" ? "A surveyor'"'"'s file: " : "",
+        thousands(points), thousands(blocks), sima / 1e6, repeat
       print "| run | area table | wall s | CPU s | M entities/s | × faster than ezdxf | × the plain run | peak MB | B/point over 32 MB | entities | DXF MB |"
       print "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|"
       for (i = 1; i <= n; ++i) {
