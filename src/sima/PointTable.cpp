@@ -18,8 +18,10 @@ void PointTable::FreePage::operator()(Page* p) const { ReturnPages(p, sizeof(Pag
 SurveyPoint& PointTable::At(int32_t number) {
   size_t page = static_cast<size_t>(number) >> kPageBits;
   if (page >= pages_.size()) {
-    pages_.resize(page + 1);
+    // The counts first: a failed allocation of either leaves the pages no
+    // longer than their counts.
     uses_.resize(page + 1);
+    pages_.resize(page + 1);
   }
   if (!pages_[page]) {
     // Numbers mostly run on: after a page much used, the next one is taken
