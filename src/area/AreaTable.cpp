@@ -13,6 +13,7 @@
 #include "text/File.h"
 #include "text/FixedPoint.h"
 #include "text/LineWriter.h"
+#include "text/WorkFiles.h"
 #include "text/Literals.h"
 
 // The report section of one parcel: every line with its texts and widths.
@@ -340,8 +341,9 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
 AreaTableWriter::AreaTableWriter()
     : layout_(std::make_unique<SectionLayout>()), section_(std::make_unique<AreaSection>()) {}
 
-void AreaTableWriter::Create(const std::string& path) {
-  file_.Create(path);
+void AreaTableWriter::Create(const std::string& path, const std::string& drawing) {
+  if (drawing.empty()) file_.Create(path);
+  else file_.CreateOutput(path, drawing);
   widths_ = AreaColumnWidths{};
   nameWidth_ = widths_.NameWidth;
 }
@@ -541,19 +543,30 @@ void AreaTableWriter::Close() {
   file_.Close();
 }
 
+void AreaTableWriter::Commit() { file_.Commit(); }
+
 AreaTableWriter::~AreaTableWriter() { StopWorker(); }
 
 std::string AreaTableName(const std::string& outputName) {
-  return ChangeExtension(outputName, std::string(lit::kAreaTableSuffix));
+  return ChangeExtension(outputName, PathTail(lit::kAreaTableSuffix));
 }
 
 namespace {
 
 class AreaTableOutput : public RunOutput {
  public:
-  explicit AreaTableOutput(const ConversionOptions& options) : options_(options) {}
-  void Files(std::vector<std::string>& names) const override { names.push_back(AreaTableName(options_.OutputName)); }
-  void Begin() override { table_.Create(AreaTableName(options_.OutputName)); }
+  // A table that would stay empty (areas not shown) is not written when the
+  // file system can hold no file of its name: no older table can be there.
+  explicit AreaTableOutput(const ConversionOptions& options)
+      : options_(options),
+        name_(AreaTableName(options.OutputName)),
+        written_((options.DrawLotNumbers && options.ShowArea) || kv::Files().NameFits(name_)) {}
+  void Files(std::vector<std::string>& names) const override {
+    if (written_) names.push_back(name_);
+  }
+  void Begin() override {
+    if (written_) table_.Create(name_, options_.OutputName);
+  }
   void Point(const PointRecord& p) override { table_.WidenNameWidth(static_cast<int>(p.name.size())); }
   void Block(const BlockRecord& b) override {
     if (b.complete && options_.DrawLotNumbers && options_.ShowArea && !b.vertices.empty())
@@ -561,6 +574,11 @@ class AreaTableOutput : public RunOutput {
   }
   void EndOfInput() override { table_.HandOverRest(); }
   void Finish() override { table_.Close(); }
+  void Commit() override {
+    if (!written_) return;
+    table_.Commit();
+    SyncFolderOf(name_);
+  }
   LateFailure Settle() noexcept override {
     table_.Settle();
     return {table_.Failure(), table_.FailedLine()};
@@ -568,6 +586,8 @@ class AreaTableOutput : public RunOutput {
 
  private:
   const ConversionOptions& options_;
+  const std::string name_;
+  const bool written_;
   AreaTableWriter table_;
 };
 

@@ -63,8 +63,10 @@ class AreaTableWriter {
   AreaTableWriter& operator=(const AreaTableWriter&) = delete;
   // Stops the worker; sections not yet written are dropped.
   ~AreaTableWriter();
-  // Creates the file empty. Stops the run on failure.
-  void Create(const std::string& path);
+  // Creates the file empty: `path` itself, or with a drawing named, the
+  // output `path` of its run (a working file, put in place by Commit).
+  // Stops the run on failure.
+  void Create(const std::string& path, const std::string& drawing = {});
   // Widens the name column to `bytes` (the byte length of an accepted point's
   // name), for the sections handed over from now on.
   void WidenNameWidth(int bytes);
@@ -87,8 +89,11 @@ class AreaTableWriter {
   void Settle();
   std::exception_ptr Failure() const { return failure_; }
   int64_t FailedLine() const { return failedLine_; }
-  // Waits, writes out what is buffered and closes. Stops the run on failure.
+  // Waits, writes out what is buffered and closes (an output on stable
+  // storage). Stops the run on failure.
   void Close();
+  // Puts the output in place (after Close). Stops the run on failure.
+  void Commit();
   const AreaColumnWidths& Widths() {
     Wait();
     return widths_;

@@ -1,14 +1,18 @@
 #include "cli/CommandLine.h"
 
+#include <cerrno>
+
 #include "platform/Shell.h"
 #include "shell/Settings.h"
 #include "text/Errors.h"
 #include "text/File.h"
+#include "text/Literals.h"
 
 namespace kv {
 
 const char* const kUsage =
-    "usage: kavrel convert SIMA_FILE [-o OUT.dxf] [--settings INI]\n"
+    "usage: kavrel convert [options] [--] SIMA_FILE\n"
+    "       kavrel convert SIMA_FILE [-o OUT.dxf] [--settings INI]\n"
     "                      [--group-level 0|1|2] [--axes survey|math]\n"
     "                      [--input-unit m|mm] [--drawing-unit m|mm] [--lines 2d|3d]\n"
     "                      [--encoding auto|cp932|utf-8]\n"
@@ -20,9 +24,11 @@ const char* const kUsage =
     "code page 932 (Shift-JIS) unless it is UTF-8 (--encoding auto, the default:\n"
     "a byte-order mark, or well-formed UTF-8 with a character of several bytes);\n"
     "characters that code page 932 lacks become '?', and their count is shown.\n"
-    "A settings file given with --settings must exist and be readable.\n"
+    "A settings file given with --settings must exist and be readable. \"--\"\n"
+    "ends the options (a SIMA file whose name starts with '-').\n"
     "Exit status: 0 drawing written, 1 run stopped, 2 usage error (also a\n"
-    "settings file that cannot be read).\n";
+    "run refused before it wrote anything: a settings file that cannot be\n"
+    "read, an output that cannot be written, a drawing another run writes).\n";
 
 static bool Choose(const std::string& v, const char* a, const char* b, int& out) {
   if (v == a) out = 1;
@@ -43,8 +49,21 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
     error = "unknown command '" + args[0] + "'";
     return ParseOutcome::UsageError;
   }
+  bool options = true;  // until "--"
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+      continue;
+    }
+    if (!options) {
+      if (!req.simaFile.empty()) {
+        error = "more than one SIMA file given";
+        return ParseOutcome::UsageError;
+      }
+      req.simaFile = a;
+      continue;
+    }
     if (a == "--help" || a == "-h") return ParseOutcome::Help;
     bool takesValue = a == "-o" || a == "--settings" || a == "--group-level" || a == "--axes" ||
                       a == "--input-unit" || a == "--drawing-unit" || a == "--lines" ||
@@ -111,21 +130,26 @@ static RunResult ConvertSteps(const ConvertRequest& req, HandleCounter& handles,
   std::string folder = SettingsFolder();
   std::string settings = req.settingsFile.empty() ? SettingsFilePath(folder) : req.settingsFile;
   // The per-user file may be missing (the defaults); a file named by
-  // --settings must be read, or nothing runs.
+  // --settings must be read, or nothing runs. Neither is read when it is no
+  // file (a FIFO, a device) or larger than any settings file.
   IniText ini;
-  if (req.settingsFile.empty()) {
-    ini = ReadIniFile(settings);
-  } else if (!ReadExistingIniFile(settings, ini)) {
-    RunResult refused;
-    refused.kind = RunResult::Kind::FilesRefused;
-    refused.message = CannotOpenText(settings);
-    return refused;
+  const bool perUser = req.settingsFile.empty();
+  if (!(perUser && Files().KindOf(settings, true) == FileKind::None) && !ReadExistingIniFile(settings, ini)) {
+    const int reason = errno;
+    if (!perUser || reason == ENODEV || reason == EFBIG) {
+      RunResult refused;
+      refused.kind = RunResult::Kind::FilesRefused;
+      refused.message = reason == ENODEV  ? PathText(settings) + std::string(lit::kNotRegularInputTail)
+                        : reason == EFBIG ? PathText(settings) + std::string(lit::kSettingsTooLargeTail)
+                                          : (errno = reason, CannotOpenText(settings));
+      return refused;
+    }
   }
   std::string seed;
   GatheredOptions gathered = OptionsFromSettings(ini, seed, opt);
   handles.seed = seed;
   ApplyFlags(req, gathered);
-  std::string output = req.outputFile.empty() ? ChangeExtension(req.simaFile, ".dxf") : req.outputFile;
+  std::string output = req.outputFile.empty() ? ChangeExtension(req.simaFile, PathTail(".dxf")) : req.outputFile;
   RunResult result = RunConversion(std::move(gathered), {req.simaFile, output, settings}, handles, host);
   opt = std::move(result.options);  // no allocation: a drawing written stays the result
   return result;

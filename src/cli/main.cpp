@@ -59,28 +59,32 @@ int Run(const std::vector<std::string>& args) {
   kv::HandleCounter handles;
   kv::ConversionOptions opt;
   CliHost host(kv::StderrIsTerminal());
+  kv::StopRunOnSignals();
   kv::RunResult r = kv::RunConvert(req, handles, host, opt);
+  kv::RunEnded();
   if (!host.messages_.empty()) kv::PrintToStderr(host.messages_);
   bool written = r.kind == kv::RunResult::Kind::Written;
-  if (written) kv::PrintToStdout(r.outputName + "\n");
+  if (written) kv::PrintPathToStdout(r.outputName);
   else kv::PrintToStderr(LinesOf(r.message) + "\n");
   if (r.errorCount || r.warningCount)
     std::fprintf(stderr, "%lld errors, %lld warnings in the lists\n", static_cast<long long>(r.errorCount),
                  static_cast<long long>(r.warningCount));
-  if (r.kind == kv::RunResult::Kind::FilesRefused) return 2;
+  // Refused before anything was written: as a usage error.
+  if (r.kind == kv::RunResult::Kind::FilesRefused || r.kind == kv::RunResult::Kind::Refused) return 2;
   return written ? 0 : 1;
 }
 
 }  // namespace
 
-// The arguments in code page 932; an argument that cannot be written there
-// is a usage error.
+// The arguments as paths are held (text/File.h: on Linux the bytes as given,
+// on Windows code page 932); an argument that cannot be written in code page
+// 932 (and so in a message) is a usage error.
 template <typename Char, typename Convert>
-int RunWithArguments(int argc, Char** argv, Convert toCp932) try {
+int RunWithArguments(int argc, Char** argv, Convert toPath) try {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a;
-    if (!toCp932(argv[i], a)) {
+    if (!toPath(argv[i], a)) {
       std::fprintf(stderr, "kavrel: argument %d cannot be written in code page 932\n", i);
       return 2;
     }
@@ -105,6 +109,10 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
-  return RunWithArguments(argc, argv, [](const char* a, std::string& out) { return kv::Utf8ToCp932(a, out); });
+  return RunWithArguments(argc, argv, [](const char* a, std::string& out) {
+    out = a;
+    std::string text;
+    return kv::Utf8ToCp932(out, text);
+  });
 }
 #endif

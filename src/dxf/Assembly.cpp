@@ -64,10 +64,10 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
   }
 }
 
-void AppendBody(const std::string& bodyPath, LineWriter& out) {
+void AppendBody(const LineWriter& body, LineWriter& out) {
   // The body holds nothing but CR LF lines written by this program, so its
   // lines are copied unchanged by copying its bytes.
-  out.AppendFile(bodyPath);
+  out.AppendFrom(body);
 }
 
 void WriteFooterAndGroups(LineWriter& body, const ConversionOptions& opt, HandleCounter& handles,

@@ -31,8 +31,9 @@ uint64_t HighestTemplateHandle(const std::string& folder);
 // Minimal header with groups off; the header template of opt.TemplateFolder with groups on.
 void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
                  HandleCounter& handles);
-// Copies every line of the body file into `out`.
-void AppendBody(const std::string& bodyPath, LineWriter& out);
+// Copies every line of the body into `out`, through the body's own file
+// (written out to its end beforehand).
+void AppendBody(const LineWriter& body, LineWriter& out);
 // Skips 1000 handles and copies the footer template of opt.TemplateFolder
 // into `out`, writing the group dictionary entries of `groups` at "$A2" and
 // their GROUP objects at "$GROUP". A footer that cannot be read stops the run.

@@ -16,23 +16,11 @@
 #include "text/Fields.h"
 #include "text/File.h"
 #include "text/Literals.h"
+#include "text/WorkFiles.h"
 
 namespace kv {
 
 namespace {
-
-// Removes a working file while the run ends, also on its way out with an
-// exception: removing needs memory (the path's conversion), so nothing thrown
-// escapes, and a failed allocation is tried once more.
-void RemoveWorkFile(const std::string& path) noexcept {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      RemoveFile(path);
-      return;
-    } catch (...) {
-    }
-  }
-}
 
 class DrawingOutput : public RunOutput {
  public:
@@ -43,30 +31,33 @@ class DrawingOutput : public RunOutput {
         target_{opt, handles, body_, groups1_, groups2_} {
     if (opt.GroupLevel1) groups_.emplace(opt.GroupLevel2);
   }
-  // The body and the drawing being put together are working files of the
-  // run: they go when it ends, the drawing unless it was put in place.
+  // The body, the group record files and the drawing being put together are
+  // working files of the run: they go when it ends (their writers remove
+  // them), the outputs unless they were put in place.
   ~DrawingOutput() override {
     if (bodyRemoval_.joinable()) bodyRemoval_.join();
-    body_.CloseQuietly();
-    if (bodyCreated_) RemoveWorkFile(body_.Path());
-    if (assembling_ && !committed_) {
-      drawing_.CloseQuietly();
-      RemoveWorkFile(drawing_.Path());
-    }
   }
 
   void Files(std::vector<std::string>& names) const override {
     names.push_back(out_);
-    names.push_back(ChangeExtension(out_, ".gr1"));
-    names.push_back(ChangeExtension(out_, ".gr2"));
+    names.push_back(ChangeExtension(out_, PathTail(".gr1")));
+    names.push_back(ChangeExtension(out_, PathTail(".gr2")));
   }
   void Begin() override;
   void Point(const PointRecord& p) override;
   void Block(const BlockRecord& b) override;
   void Finish() override;
+  // The group record files first, then the drawing, then the folder: once
+  // the drawing has replaced an older one, every file of its own has. The
+  // drawing's rename puts the run's result in place: nothing after it may
+  // stop the run (a folder that cannot be flushed then is flushed by the
+  // system in its time).
   void Commit() override {
-    if (!RenameFile(drawing_.Path(), out_)) ThrowCannotWrite(out_);
-    committed_ = true;
+    const std::string folder = FolderOf(out_);
+    groups1_.Commit();
+    groups2_.Commit();
+    drawing_.Commit();
+    kv::Files().SyncFolder(folder);
   }
 
  private:
@@ -107,17 +98,15 @@ class DrawingOutput : public RunOutput {
   std::vector<AreaArc> areaArcs_;
   bool bodyCreated_ = false;  // set by the body's removal once it is done
   std::jthread bodyRemoval_;
-  bool assembling_ = false;  // `drawing_` names a working file of ours
-  bool committed_ = false;
 };
 
 void DrawingOutput::Begin() {
-  // The body's name is one no other file has: an existing file is never
+  // Working files of names no other file has: an existing file is never
   // opened for writing (nor the SIMA file itself).
-  body_.CreateWorkFile(out_ + ".body-", ".tmp");
+  body_.CreateWorkFile(out_, out_);
   bodyCreated_ = true;
-  groups1_.Create(ChangeExtension(out_, ".gr1"));
-  groups2_.Create(ChangeExtension(out_, ".gr2"));
+  groups1_.CreateOutput(ChangeExtension(out_, PathTail(".gr1")), out_);
+  groups2_.CreateOutput(ChangeExtension(out_, PathTail(".gr2")), out_);
   DxfPair(body_, "  0", "SECTION");
   DxfPair(body_, "  2", "ENTITIES");
 }
@@ -202,11 +191,10 @@ void DrawingOutput::Finish() {
   if (groups_) {
     AssembleWithGroups();
   } else {
-    body_.Close();
-    drawing_.CreateWorkFile(out_ + ".part-", ".tmp");
-    assembling_ = true;
+    body_.Flush();
+    drawing_.CreateOutput(out_, out_);
     WriteHeader(drawing_, extents_, opt_, target_.handles);
-    AppendBody(body_.Path(), drawing_);
+    AppendBody(body_, drawing_);
   }
   DxfPair(drawing_, " 0", "EOF");
   drawing_.Close();
@@ -220,17 +208,16 @@ void DrawingOutput::AssembleWithGroups() {
   // the groups': the footer passes over 1000 handles and gives one to each
   // group, so it is known before them.
   const uint64_t entities = body_.Written();
-  body_.Close();
+  body_.Flush();
   HandleCounter afterGroups = target_.handles;
   SkipHandles(afterGroups, 1000 + groups_->Count());
   HandleCounter afterHeader = afterGroups;
-  drawing_.CreateWorkFile(out_ + ".part-", ".tmp");
-  assembling_ = true;
+  drawing_.CreateOutput(out_, out_);
   WriteHeader(drawing_, extents_, opt_, afterHeader);
   drawing_.Flush();
   const uint64_t footerAt = drawing_.Written() + entities;
   LineWriter footerOut;
-  footerOut.OpenAt(drawing_.Path(), footerAt);
+  footerOut.WriteInto(drawing_, footerAt);
   std::exception_ptr footerFailure;
   auto footer = [&]() noexcept {
     try {
@@ -253,7 +240,7 @@ void DrawingOutput::AssembleWithGroups() {
     if (footerFailure) std::rethrow_exception(footerFailure);
   };
   try {
-    drawing_.AppendFile(body_.Path(), 0, entities);
+    drawing_.AppendFrom(body_, 0, entities);
   } catch (...) {
     waitForFooter();
     throw;
@@ -270,28 +257,22 @@ void DrawingOutput::AssembleWithGroups() {
   }
   // A footer template that gives out handles otherwise (no "$A2", or more
   // than one): the drawing is put together again, the header written after
-  // the groups, the entities and the footer taken from the first drawing.
-  const std::string first = drawing_.Path();
-  try {
-    drawing_.CreateWorkFile(out_ + ".part-", ".tmp");
-    WriteHeader(drawing_, extents_, opt_, target_.handles);
-    drawing_.AppendFile(first, footerAt - entities, entities);
-    drawing_.AppendFile(first, footerAt, footerEnd - footerAt);
-  } catch (...) {
-    RemoveWorkFile(first);
-    throw;
-  }
-  RemoveWorkFile(first);
+  // the groups, the entities and the footer taken from the first drawing
+  // (removed when `first` goes).
+  footerOut.CloseQuietly();
+  drawing_.Flush();
+  LineWriter first = std::move(drawing_);
+  drawing_.CreateOutput(out_, out_);
+  WriteHeader(drawing_, extents_, opt_, target_.handles);
+  drawing_.AppendFrom(first, footerAt - entities, entities);
+  drawing_.AppendFrom(first, footerAt, footerEnd - footerAt);
 }
 
 void DrawingOutput::RemoveBody() noexcept {
   if (bodyRemoval_.joinable() || !bodyCreated_) return;  // under way, or done
   auto remove = [this]() noexcept {
-    try {
-      RemoveFile(body_.Path());
-      bodyCreated_ = false;
-    } catch (...) {
-    }
+    body_.Discard();
+    bodyCreated_ = false;
   };
   try {
     bodyRemoval_ = std::jthread(remove);

@@ -1,195 +1,312 @@
-// Files by code page 932 path on Linux: the path is handed to the system as UTF-8.
+// The system's file system on Linux: paths are the bytes of the names.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "platform/CodePage.h"
+#include "text/Errors.h"
 #include "text/File.h"
+#include "text/Utf8.h"
 
 namespace kv {
 
-static bool NativePath(const std::string& cp932, std::string& out) {
-  if (Cp932ToNativePath(cp932, out)) return true;
-  errno = EILSEQ;
-  return false;
-}
-
-std::FILE* OpenFile(const std::string& cp932Path, const char* mode) {
-  std::string p;
-  if (!NativePath(cp932Path, p)) return nullptr;
-  return std::fopen(p.c_str(), mode);
-}
-
-std::FILE* CreateNewFile(const std::string& cp932Path) {
-  std::string p;
-  if (!NativePath(cp932Path, p)) return nullptr;
-  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) close(fd);
-  return f;
-}
-
-bool FileExists(const std::string& cp932Path) {
-  std::string p;
-  struct stat st;
-  return NativePath(cp932Path, p) && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool RemoveFile(const std::string& cp932Path) {
-  std::string p;
-  return NativePath(cp932Path, p) && std::remove(p.c_str()) == 0;
-}
-
-// A file in place of another is swapped in and the old one removed after:
-// the name always holds one of the two, as with rename(), but the call does
-// not wait while the file system starts writing the new file out (ext4 does
-// that when rename() replaces a file: tens of milliseconds for a drawing of
-// 100 MB). Anything but a file in the way (a link, a folder) goes by rename().
-bool RenameFile(const std::string& from, const std::string& to) {
-  std::string a, b;
-  if (!NativePath(from, a) || !NativePath(to, b)) return false;
-  struct stat st;
-  if (lstat(b.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
-    unlink(a.c_str());  // the old file, now under the name the new one had
-    return true;
-  }
-  return std::rename(a.c_str(), b.c_str()) == 0;
-}
-
-bool IsFolder(const std::string& cp932Path) {
-  std::string p;
-  struct stat st;
-  return NativePath(cp932Path, p) && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsReadOnlyFile(const std::string& cp932Path) {
-  std::string p;
-  struct stat st;
-  if (!NativePath(cp932Path, p) || stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  // The permission bits count also for root, who may write anything.
-  return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || access(p.c_str(), W_OK) != 0;
-}
-
-// The absolute path of `native`, its folder resolved (links, "." and "..")
-// when that folder exists.
-static std::string FullPath(const std::string& native) {
-  std::string path = native;
-  if (path.empty() || path[0] != '/') {
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd) {
-      path = std::string(cwd) + "/" + path;
-      std::free(cwd);
-    }
-  }
-  const size_t slash = path.rfind('/');
-  std::string folder = path.substr(0, slash + 1), name = path.substr(slash + 1);
-  if (char* real = realpath(folder.c_str(), nullptr)) {
-    folder = real;
-    std::free(real);
-    if (folder.back() != '/') folder += '/';
-  }
-  return folder + name;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::string pa, pb;
-  if (!NativePath(a, pa) || !NativePath(b, pb)) return a == b;
-  struct stat sa, sb;
-  const bool hasA = stat(pa.c_str(), &sa) == 0, hasB = stat(pb.c_str(), &sb) == 0;
-  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  if (hasA || hasB) return false;
-  return FullPath(pa) == FullPath(pb);
-}
-
 namespace {
 
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
+class SystemFile : public File {
+ public:
+  SystemFile() = default;
+  ~SystemFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  // `pipe`: read as it comes, each read where the last one ended.
+  void Take(int fd, bool pipe) {
+    fd_ = fd;
+    pipe_ = pipe;
+  }
+  int Descriptor() const { return fd_; }
+
+  bool ReadAt(uint64_t offset, char* into, size_t size, size_t& got) override {
+    got = 0;
+    if (pipe_ && offset != read_) {
+      errno = ESPIPE;
+      return false;
+    }
+    for (;;) {
+      const ssize_t n = pipe_ ? read(fd_, into, size) : pread(fd_, into, size, static_cast<off_t>(offset));
+      // A signal that asks the run to stop ends a read that waits (a pipe).
+      if (n < 0 && errno == EINTR && !StopRequested()) continue;
+      if (n < 0) return false;
+      got = static_cast<size_t>(n);
+      read_ += got;
+      return true;
+    }
+  }
+  bool WriteAt(uint64_t offset, const char* bytes, size_t size) override {
+    while (size > 0) {
+      const ssize_t n = pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        return false;
+      }
+      bytes += n;
+      offset += static_cast<uint64_t>(n);
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool Size(uint64_t& size) override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+  }
+  bool Sync() override {
+    while (fdatasync(fd_) != 0) {
+      if (errno != EINTR) return false;
+    }
+    return true;
+  }
+  void StartSync(uint64_t offset, uint64_t size) override {
+    sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+  }
+  bool Close() override {
+    if (fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0 || errno == EINTR;
+  }
+  // The kernel copies between the files' pages. Where it cannot (an older
+  // kernel, a file system that refuses, a source that is no file of ours), the
+  // copy goes on through memory from where it stopped.
+  CopyResult CopyFrom(File& source, uint64_t from, uint64_t to, uint64_t count, uint64_t& copied) override {
+    copied = 0;
+    auto* in = dynamic_cast<SystemFile*>(&source);
+    if (in && in->pipe_) in = nullptr;
+    while (in && count > 0) {
+      loff_t inAt = static_cast<loff_t>(from), outAt = static_cast<loff_t>(to);
+      const size_t ask = static_cast<size_t>(std::min<uint64_t>(count, uint64_t{1} << 30));
+      const ssize_t n = copy_file_range(in->fd_, &inAt, fd_, &outAt, ask, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) return CopyResult::Done;  // the source's end
+        break;
+      }
+      from += static_cast<uint64_t>(n);
+      to += static_cast<uint64_t>(n);
+      count -= static_cast<uint64_t>(n);
+      copied += static_cast<uint64_t>(n);
+    }
+    if (count == 0) return CopyResult::Done;
+    uint64_t rest = 0;
+    const CopyResult result = File::CopyFrom(source, from, to, count, rest);
+    copied += rest;
+    return result;
+  }
+
+ private:
+  int fd_ = -1;
+  bool pipe_ = false;
+  uint64_t read_ = 0;  // of a pipe
+};
+
+// The object first, then the file: nothing is allocated once the file exists.
+std::unique_ptr<File> Open(const std::string& path, int flags) {
+  auto file = std::make_unique<SystemFile>();
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  file->Take(fd, false);
+  return file;
+}
+
+class HeldLockFile : public HeldLock {
+ public:
+  explicit HeldLockFile(std::string path) : path_(std::move(path)) {}
+  void Take(int fd) { fd_ = fd; }
+  // The name goes first, while the lock is still held: a run that opened the
+  // file meanwhile finds it gone (or another) and takes the lock anew.
+  ~HeldLockFile() override {
+    if (fd_ < 0) return;
+    unlink(path_.c_str());
+    close(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// The folder part of a path as a name to open ("." for none).
+std::string FolderName(const std::string& folder) { return folder.empty() ? "." : folder; }
+
+class SystemFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> OpenToRead(const std::string& path) override {
+    // A FIFO is opened as a reader waits for its writer; anything else without
+    // waiting, so that a device that would make the open wait is never waited
+    // for (nor a FIFO put there meanwhile).
+    struct stat st;
+    const bool fifo = stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    auto file = std::make_unique<SystemFile>();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
+    if (fd < 0) return nullptr;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (fifo && S_ISFIFO(st.st_mode)))) {
+      const int reason = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+      close(fd);
+      errno = reason;
+      return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file->Take(fd, fifo);
+    return file;
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    return Open(path, O_RDWR | O_CREAT | O_EXCL);
+  }
+  std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
+    return Open(path, O_RDWR | O_CREAT | O_TRUNC);
+  }
+  FileKind KindOf(const std::string& path, bool followLinks) override {
+    struct stat st;
+    if ((followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return FileKind::None;
+    if (S_ISREG(st.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(st.st_mode)) return FileKind::Folder;
+    if (S_ISLNK(st.st_mode)) return FileKind::Link;
+    if (S_ISFIFO(st.st_mode)) return FileKind::Pipe;
+    return FileKind::Other;
+  }
+  bool IsReadOnly(const std::string& path) override {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    // The permission bits count also for root, who may write anything.
+    return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || access(path.c_str(), W_OK) != 0;
+  }
+  bool SameFile(const std::string& a, const std::string& b) override {
+    struct stat sa, sb;
+    const bool hasA = stat(a.c_str(), &sa) == 0, hasB = stat(b.c_str(), &sb) == 0;
+    if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (hasA || hasB) return false;
+    return FullPath(a) == FullPath(b);
+  }
+  bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return rename(from.c_str(), to.c_str()) == 0;
+  }
+  bool SyncFolder(const std::string& folder) override {
+    // Nothing allocated: this may come after a file was put in place.
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result;
+    while ((result = fsync(fd)) != 0 && errno == EINTR) {
+    }
+    // A file system that cannot flush a folder has nothing to flush there.
+    const bool ok = result == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    return ok;
+  }
+  bool List(const std::string& folder, std::string_view prefix, std::vector<std::string>& names) override {
+    DIR* d = opendir(FolderName(folder).c_str());
+    if (!d) return false;
+    try {
+      while (const dirent* e = readdir(d))
+        if (std::string_view(e->d_name).substr(0, prefix.size()) == prefix) names.emplace_back(e->d_name);
+    } catch (...) {
+      closedir(d);
+      throw;
+    }
+    closedir(d);
+    return true;
+  }
+  std::unique_ptr<HeldLock> Lock(const std::string& path, bool& busy) override {
+    busy = false;
+    auto lock = std::make_unique<HeldLockFile>(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+      if (fd < 0) return nullptr;
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        close(fd);
+        busy = reason == EWOULDBLOCK;
+        errno = reason;
+        return nullptr;
+      }
+      // Still the file of that name (not one its last holder removed)?
+      struct stat held, named;
+      if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        lock->Take(fd);
+        return lock;
+      }
+      close(fd);
+    }
+    errno = EAGAIN;
+    return nullptr;
+  }
+  bool NameFits(const std::string& path) override {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const size_t name = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    long most = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (most <= 0) most = 255;
+    return name <= static_cast<size_t>(most);
+  }
+  std::string NameKey(std::string_view name) override { return std::string(name); }
+
+ private:
+  // The absolute path of `path`, its folder resolved (links, "." and "..")
+  // when that folder exists.
+  static std::string FullPath(const std::string& native) {
+    std::string path = native;
+    if (path.empty() || path[0] != '/') {
+      char* cwd = getcwd(nullptr, 0);
+      if (cwd) {
+        path = std::string(cwd) + "/" + path;
+        std::free(cwd);
+      }
+    }
+    const size_t slash = path.rfind('/');
+    std::string folder = path.substr(0, slash + 1), name = path.substr(slash + 1);
+    if (char* real = realpath(folder.c_str(), nullptr)) {
+      folder = real;
+      std::free(real);
+      if (folder.back() != '/') folder += '/';
+    }
+    return folder + name;
   }
 };
 
-// write(2) until every byte is out.
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// read(2) and write(2) in blocks of 1 MB, from both descriptors' positions,
-// until `count` bytes are copied or the source ends.
-AppendResult CopyByBlocks(int in, int out, uint64_t& count, uint64_t& copied) {
-  constexpr size_t kBlock = 1 << 20;
-  const std::unique_ptr<char[]> block(new char[kBlock]);
-  while (count > 0) {
-    const ssize_t n = read(in, block.get(), static_cast<size_t>(std::min<uint64_t>(count, kBlock)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return AppendResult::SourceFailed;
-    if (n == 0) break;
-    if (!WriteAll(out, block.get(), static_cast<size_t>(n))) return AppendResult::TargetFailed;
-    count -= static_cast<uint64_t>(n);
-    copied += static_cast<uint64_t>(n);
-  }
-  return AppendResult::Done;
-}
-
 }  // namespace
 
-AppendResult AppendFileTo(const std::string& cp932From, std::FILE* to, uint64_t& copied, uint64_t from,
-                          uint64_t count) {
-  copied = 0;
-  if (std::fflush(to) != 0) return AppendResult::TargetFailed;
-  std::string p;
-  if (!NativePath(cp932From, p)) return AppendResult::SourceFailed;
-  Descriptor in;
-  in.fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in.fd < 0) return AppendResult::SourceFailed;
-  if (from > 0 && lseek(in.fd, static_cast<off_t>(from), SEEK_SET) < 0) return AppendResult::SourceFailed;
-  const int out = fileno(to);
-  // The kernel copies between the files' pages. Where it cannot (an older
-  // kernel, a file system that refuses, an error on the way), plain reads and
-  // writes go on from where it stopped: both positions moved with the copy,
-  // and they tell which side failed.
-  AppendResult result = AppendResult::Done;
-  while (count > 0) {
-    const size_t ask = static_cast<size_t>(std::min<uint64_t>(count, uint64_t{1} << 30));
-    const ssize_t n = copy_file_range(in.fd, nullptr, out, nullptr, ask, 0);
-    if (n > 0) {
-      count -= static_cast<uint64_t>(n);
-      copied += static_cast<uint64_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = CopyByBlocks(in.fd, out, count, copied);
-    break;
-  }
-  if (result == AppendResult::Done && std::fseek(to, 0, SEEK_END) != 0) result = AppendResult::TargetFailed;
-  return result;
-}
-
-bool SeekFile(std::FILE* file, uint64_t offset) {
-  if (offset > static_cast<uint64_t>(INT64_MAX)) {
-    errno = EINVAL;
-    return false;
-  }
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+FileSystem& SystemFiles() {
+  static SystemFileSystem files;
+  return files;
 }
 
 std::string LastFileError() { return errno ? strerror(errno) : ""; }
+
+std::string PathText(const std::string& path) {
+  std::string text;
+  Utf8ToCp932Text(path, text);
+  return text;
+}
+
+std::string TextPath(const std::string& cp932) {
+  std::string path;
+  return Cp932ToNativePath(cp932, path) ? path : cp932;
+}
+
+std::string PathTail(std::string_view cp932) {
+  std::string path;
+  return Cp932ToUtf8(std::string(cp932), path) ? path : std::string(cp932);
+}
 
 }  // namespace kv

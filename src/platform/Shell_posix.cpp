@@ -22,13 +22,12 @@ std::string SettingsFolder() {
     return "";
   }
   if (base.back() != '/') base += '/';
-  std::string out;
-  return Utf8ToCp932(base + "Kavrel/", out) ? out : "";
+  return base + "Kavrel/";
 }
 
-bool CreateFolders(const std::string& cp932Path) {
-  std::string p;
-  if (!Cp932ToUtf8(cp932Path, p) || p.empty()) return false;
+bool CreateFolders(const std::string& path) {
+  const std::string& p = path;
+  if (p.empty()) return false;
   // Every prefix that ends before a '/', then the whole path; a prefix that
   // cannot be made (it exists, or is not ours) is passed over, and the end
   // result decides.
@@ -49,31 +48,20 @@ static std::string ExecutablePath() {
 }
 
 std::string ExecutableFolder() {
-  // The real folder (the link /proc/self/exe is resolved). A folder that code
-  // page 932 cannot name is reached through a descriptor held open for the
-  // program's life: "/proc/self/fd/N/" names it, and "../" from there its
-  // real parent.
+  // The real folder (the link /proc/self/exe is resolved), whatever its name holds.
   std::string p = ExecutablePath();
-  std::string out;
   size_t slash = p.rfind('/');
   if (slash == std::string::npos) return "";
-  const std::string folder = p.substr(0, slash + 1);
-  std::string back;
-  if (Utf8ToCp932(folder, out) && Cp932ToNativePath(out, back) && back == folder) return out;
-  static const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return "";
-  return "/proc/self/fd/" + std::to_string(fd) + "/";
+  return p.substr(0, slash + 1);
 }
 
 std::string ExecutableName() {
   std::string p = ExecutablePath();
-  std::string out;
-  return Utf8ToCp932(p.substr(p.rfind('/') + 1), out) ? out : "";
+  return p.substr(p.rfind('/') + 1);
 }
 
-bool OpenDocument(const std::string& cp932Path) {
-  std::string p;
-  if (!Cp932ToNativePath(cp932Path, p)) return false;
+bool OpenDocument(const std::string& path) {
+  const std::string& p = path;
   // Started through an intermediate child that exits at once, so the viewer
   // is nobody's child here and leaves no zombie behind.
   pid_t child = fork();

@@ -1,9 +1,12 @@
 #include "shell/GatherOptions.h"
 
+#include <cmath>
+
 #include "shell/Settings.h"
 #include "shell/SettingsTable.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
+#include "text/Literals.h"
 
 namespace kv {
 
@@ -59,6 +62,21 @@ ConversionOptions::UnitChange UnitChangeOf(bool inputMm, bool drawingMm) {
   using UnitChange = ConversionOptions::UnitChange;
   if (inputMm == drawingMm) return UnitChange::None;
   return inputMm ? UnitChange::MillimetresToMetres : UnitChange::MetresToMillimetres;
+}
+
+std::string OptionNumberOutOfRange(const ConversionOptions& o) {
+  for (const SettingDef& s : KeptSettings()) {
+    const TextOption& t = s.fromText;
+    double value = 0;
+    if (t.rule == TextOption::Rule::StrictReal || t.rule == TextOption::Rule::LenientReal) value = o.*t.real;
+    else if (t.rule == TextOption::Rule::IntegerOr1) value = o.*t.integer;
+    else continue;
+    if (std::isfinite(value) && std::fabs(value) <= kLargestOptionNumber) continue;
+    std::string message(lit::kQuoteOpen);
+    message.append(s.section).append(" ").append(s.key).append(lit::kQuoteClose).append(lit::kNumberOutOfRangeTail);
+    return message;
+  }
+  return {};
 }
 
 GatheredOptions GatherRunOptions(const ControlValues& c, ConversionOptions base) {

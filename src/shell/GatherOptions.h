@@ -19,6 +19,15 @@ namespace kv {
 // from c.c2D.
 void GatherOptions(const ControlValues& c, ConversionOptions& o);
 
+// Sizes, offsets, origins, the angle and the gap of a drawing are at most
+// this large (in the drawing's units, degrees): anything beyond, infinities
+// and what is no number are refused.
+inline constexpr double kLargestOptionNumber = 1e9;
+// The first number of the options out of that range (in the settings table's
+// order), as a message naming its section and key ("「筆界点 サイズ」の値は…");
+// empty when there is none.
+std::string OptionNumberOutOfRange(const ConversionOptions& o);
+
 // The unit change of a SIMA file in millimetres or metres drawn in either.
 ConversionOptions::UnitChange UnitChangeOf(bool inputMm, bool drawingMm);
 

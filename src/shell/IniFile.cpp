@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "text/Errors.h"
 #include "text/File.h"
+#include "text/LineWriter.h"
 #include "text/ShiftJis.h"
+#include "text/WorkFiles.h"
 
 namespace kv {
 
@@ -99,11 +102,15 @@ std::string_view CutBytes(std::string_view s, size_t limit) {
   return s.substr(0, i);
 }
 
-bool ReadAll(std::FILE* f, std::string& out) {
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  return !std::ferror(f);
+// The bytes of a settings file: a file (not a FIFO nor a device: errno
+// ENODEV), of at most kMaxSettingsBytes (errno EFBIG).
+bool ReadSettingsBytes(const std::string& path, std::string& bytes) {
+  const FileKind kind = Files().KindOf(path, true);
+  if (kind != FileKind::Regular) {
+    errno = kind == FileKind::None ? ENOENT : ENODEV;
+    return false;
+  }
+  return ReadWholeFile(path, bytes, kMaxSettingsBytes);
 }
 
 }  // namespace
@@ -208,58 +215,43 @@ void IniWriteBool(IniText& ini, std::string_view section, std::string_view key, 
   IniWriteString(ini, section, key, value ? "1" : "0");
 }
 
-IniText ReadIniFile(const std::string& cp932Path) {
-  std::FILE* f = OpenFile(cp932Path, "rb");
-  if (!f) return {};
+IniText ReadIniFile(const std::string& path) {
   std::string bytes;
-  bool ok = ReadAll(f, bytes);
-  std::fclose(f);
-  return ok ? ParseIniText(bytes) : IniText{};
+  return ReadSettingsBytes(path, bytes) ? ParseIniText(bytes) : IniText{};
 }
 
-bool ReadExistingIniFile(const std::string& cp932Path, IniText& ini) {
-  std::FILE* f = OpenFile(cp932Path, "rb");
-  if (!f) return false;
+bool ReadExistingIniFile(const std::string& path, IniText& ini) {
   std::string bytes;
-  bool ok = ReadAll(f, bytes);
-  const int reason = errno;
-  std::fclose(f);
-  errno = reason;
-  if (ok) ini = ParseIniText(bytes);
-  return ok;
+  if (!ReadSettingsBytes(path, bytes)) return false;
+  ini = ParseIniText(bytes);
+  return true;
 }
 
-bool ReadIniFileForUpdate(const std::string& cp932Path, IniText& ini) {
+bool ReadIniFileForUpdate(const std::string& path, IniText& ini) {
   ini = {};
-  if (!FileExists(cp932Path)) return true;
-  // Opened for update so that a read-only file is refused here, as writing
-  // into it would be, rather than replaced by the rename.
-  std::FILE* f = OpenFile(cp932Path, "r+b");
-  if (!f) return false;
+  if (Files().KindOf(path, true) == FileKind::None) return true;
+  // A read-only file is refused here, as writing into it would be, rather
+  // than replaced by the rename.
+  if (IsReadOnlyFile(path)) return false;
   std::string bytes;
-  bool ok = ReadAll(f, bytes);
-  std::fclose(f);
-  if (ok) ini = ParseIniText(bytes);
-  return ok;
+  if (!ReadSettingsBytes(path, bytes)) return false;
+  ini = ParseIniText(bytes);
+  return true;
 }
 
-bool WriteIniFile(const std::string& cp932Path, const IniText& ini) {
-  // Written under a working name of its own, created only where no file is
-  // (a user's file of that name is never opened), then renamed into place.
-  std::string temp;
-  std::FILE* f = nullptr;
-  for (int n = 1; n <= 10000 && !f; ++n) {
-    temp = cp932Path + ".part-" + std::to_string(n) + ".tmp";
-    f = CreateNewFile(temp);
-    if (!f && errno != EEXIST) break;
+bool WriteIniFile(const std::string& path, const IniText& ini) {
+  // Written under a working name of its own beside it (a user's file of that
+  // name is never opened), put on stable storage and renamed into place.
+  try {
+    LineWriter out;
+    out.CreateOutput(path, path);
+    out.Raw(IniBytes(ini));
+    out.Commit();
+    SyncFolderOf(path);
+    return true;
+  } catch (const RunStopped&) {
+    return false;
   }
-  if (!f) return false;
-  const std::string bytes = IniBytes(ini);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) ok = RenameFile(temp, cp932Path);
-  if (!ok) RemoveFile(temp);
-  return ok;
 }
 
 }  // namespace kv

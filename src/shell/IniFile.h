@@ -43,17 +43,23 @@ void IniWriteBool(IniText& ini, std::string_view section, std::string_view key, 
 // The profile integer rule on its own: true and the value when `text` is one.
 bool ParseProfileInt(std::string_view text, int32_t& value);
 
+// A settings file is a file of at most this many bytes (a real one holds a few
+// KB); a larger one, a FIFO or a device is never read.
+inline constexpr uint64_t kMaxSettingsBytes = uint64_t{1} << 20;
+
 // Reads a profile file; a file that is missing or cannot be read gives an
 // empty text.
-IniText ReadIniFile(const std::string& cp932Path);
-// Reads a profile file that must be there: false (errno says why) when it is
-// missing or cannot be read.
-bool ReadExistingIniFile(const std::string& cp932Path, IniText& ini);
+IniText ReadIniFile(const std::string& path);
+// Reads a profile file that must be there: false (errno says why: ENODEV for
+// what is not a file, EFBIG for a file too large) when it is missing or cannot
+// be read.
+bool ReadExistingIniFile(const std::string& path, IniText& ini);
 // Reads a profile file that is about to be rewritten: false when the file
-// exists but cannot be opened for writing. A missing file gives an empty text.
-bool ReadIniFileForUpdate(const std::string& cp932Path, IniText& ini);
-// Writes the whole text to a temporary file beside `cp932Path` and renames it
-// into place. False (and the old file untouched) on any failure.
-bool WriteIniFile(const std::string& cp932Path, const IniText& ini);
+// exists but cannot be read or written. A missing file gives an empty text.
+bool ReadIniFileForUpdate(const std::string& path, IniText& ini);
+// Writes the whole text under a working name of its own beside `path`, puts
+// it on stable storage and renames it into place. False (and the old file
+// untouched) on any failure.
+bool WriteIniFile(const std::string& path, const IniText& ini);
 
 }  // namespace kv

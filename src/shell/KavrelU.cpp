@@ -486,7 +486,7 @@ void TKavrelF::RunCommand() {
   // Outputs that would overwrite the SIMA file, the settings or one another:
   // refused before the settings are saved.
   const std::string settingsFile = SettingsFilePath(settingsFolder_);
-  if (c.cOut && !CheckFiles(c.outName, c.eSimaName, settingsFile, result)) {
+  if (c.cOut && !CheckFiles(TextPath(c.outName), TextPath(c.eSimaName), settingsFile, result)) {
     ui_.ShowMessage(result.message, MessageKind::Error);
     return;
   }

@@ -10,6 +10,7 @@
 #include "text/File.h"
 #include "text/LineReader.h"
 #include "text/Literals.h"
+#include "text/WorkFiles.h"
 
 namespace kv {
 
@@ -53,19 +54,38 @@ bool CheckFiles(const std::string& outName, const std::string& simaName, const s
     result.outputName = outName;
     return false;
   };
+  auto named = [](const std::string& path, std::string_view tail) { return PathText(path) + std::string(tail); };
   auto same = [&](const std::string& a, const std::string& b) {
-    return refuse(a + std::string(lit::kSameFileMiddle) + b + std::string(lit::kSameFileTail));
+    return refuse(PathText(a) + std::string(lit::kSameFileMiddle) + named(b, lit::kSameFileTail));
   };
+  // The SIMA file is a file, or a pipe reached through a link (standard
+  // input, another program's output: read as it comes). A FIFO of the folder
+  // (which may wait for a writer for ever), a device or a folder is never
+  // read. One that is missing fails the run when it opens.
+  const FileKind simaItself = Files().KindOf(simaName, false), sima = Files().KindOf(simaName, true);
+  if (simaItself == FileKind::Pipe || simaItself == FileKind::Other || sima == FileKind::Folder ||
+      sima == FileKind::Other)
+    return refuse(named(simaName, lit::kNotRegularInputTail));
   for (size_t i = 0; i < outputs.size(); ++i) {
     const std::string& out = outputs[i];
-    if (IsFolder(out)) return refuse(out + std::string(lit::kIsFolderTail));
+    if (IsFolder(out)) return refuse(named(out, lit::kIsFolderTail));
+    // A link or a file of that name is replaced (a link never followed);
+    // anything else (a FIFO, a device) is no file to replace.
+    const FileKind kind = Files().KindOf(out, false);
+    if (kind == FileKind::Pipe || kind == FileKind::Other) return refuse(named(out, lit::kNotRegularOutputTail));
+    if (!Files().NameFits(out)) return refuse(named(out, lit::kNameTooLongTail));
     if (SameFile(out, simaName)) return same(out, simaName);
     if (!settingsFile.empty() && SameFile(out, settingsFile)) return same(out, settingsFile);
+    // Outputs replace names, never what a name leads to: two of them clash
+    // only when they are one name.
     for (size_t j = 0; j < i; ++j)
-      if (SameFile(out, outputs[j])) return same(outputs[j], out);
+      if (FolderOf(out) == FolderOf(outputs[j]) &&
+          Files().NameKey(FileNameOf(out)) == Files().NameKey(FileNameOf(outputs[j])))
+        return same(outputs[j], out);
   }
-  // The drawing replaces an older one: never one marked read-only.
-  if (IsReadOnlyFile(outName)) return refuse(outName + std::string(lit::kReadOnlyTail));
+  // Each output replaces an older file: never one marked read-only.
+  for (const std::string& out : outputs)
+    if (IsReadOnlyFile(out)) return refuse(named(out, lit::kReadOnlyTail));
   return true;
 }
 
@@ -109,6 +129,20 @@ static RunResult RunSteps(ConversionOptions& opt, const std::string& stop, bool 
   opt.OutputName = paths.output;
   result.outputName = opt.OutputName;
   if (!CheckFiles(paths.output, paths.sima, paths.settingsFile, result, opt)) return result;
+  // One run per drawing at a time: the drawing's lock is held until the run's
+  // files are in place or gone. A second run is refused, not kept waiting: a
+  // window waiting on another program's run could not be used meanwhile, and
+  // the second run would only replace the first one's drawing.
+  bool busy = false;
+  const std::unique_ptr<HeldLock> lock = LockDrawing(opt.OutputName, busy);
+  if (!lock) {
+    result.kind = busy ? RunResult::Kind::FilesRefused : RunResult::Kind::Stopped;
+    result.message = busy ? PathText(opt.OutputName) + std::string(lit::kBusyTail) : CannotCreateText(opt.OutputName);
+    return result;
+  }
+  // What a run of this drawing killed outright (or cut off by a power cut)
+  // left behind: no live run holds it.
+  RemoveStaleWorkFiles(opt.OutputName);
 
   LineReader sima;
   DiagnosticLists lists;
@@ -124,8 +158,13 @@ static RunResult RunSteps(ConversionOptions& opt, const std::string& stop, bool 
       lists.Create(opt.OutputName);
       throw;
     }
-    // A shown area needs its three rounding choices: refused before anything
-    // is written.
+    // Numbers that no drawing can hold, and a shown area without its three
+    // rounding choices: refused before anything is written.
+    if (std::string bad = OptionNumberOutOfRange(opt); !bad.empty()) {
+      result.kind = RunResult::Kind::Refused;
+      result.message = std::move(bad);
+      return result;
+    }
     if (opt.ShowArea && opt.DrawLotNumbers) {
       try {
         CheckAreaOptions(opt);
@@ -165,8 +204,8 @@ static RunResult RunSteps(ConversionOptions& opt, const std::string& stop, bool 
     // run's result.
     result.errorCount = lists.errorCount;
     result.warningCount = lists.warningCount;
-    lists.errors.CloseQuietly();
-    lists.warnings.CloseQuietly();
+    // The lists explain the stop: they replace the older ones, whole.
+    lists.CommitQuietly();
     if (written) {
       result.kind = RunResult::Kind::Written;
     } else {
@@ -194,8 +233,10 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, const s
   RunResult result;
   try {
     if (!CheckRunnable(c, result)) return result;
-    if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
-    result = RunConversion(GatherRunOptions(c, opt), {c.eSimaName, c.outName, settingsFile}, handles, host);
+    // The boxes hold texts; the run takes paths (text/File.h).
+    if (!c.cOut) c.outName = PathText(settingsFolder) + TimeStampName() + ".dxf";
+    result = RunConversion(GatherRunOptions(c, opt), {TextPath(c.eSimaName), TextPath(c.outName), settingsFile},
+                           handles, host);
   } catch (...) {
     return StoppedRun();
   }

@@ -1,26 +1,44 @@
 #include "sima/Diagnostics.h"
 
+#include "text/Errors.h"
 #include "text/File.h"
+#include "text/WorkFiles.h"
 
 namespace kv {
 
 std::string DiagnosticLists::ErrorListName(const std::string& outputName) {
-  return ChangeExtension(outputName, ".err");
+  return ChangeExtension(outputName, PathTail(".err"));
 }
 
 std::string DiagnosticLists::WarningListName(const std::string& outputName) {
-  return ChangeExtension(outputName, ".war");
+  return ChangeExtension(outputName, PathTail(".war"));
 }
 
 void DiagnosticLists::Create(const std::string& outputName) {
-  errors.Create(ErrorListName(outputName));
-  warnings.Create(WarningListName(outputName));
+  errors.CreateOutput(ErrorListName(outputName), outputName);
+  warnings.CreateOutput(WarningListName(outputName), outputName);
   errorCount = warningCount = 0;
 }
 
 void DiagnosticLists::Close() {
   errors.Close();
   warnings.Close();
+}
+
+void DiagnosticLists::Commit() {
+  if (errors.Path().empty()) return;  // never created
+  errors.Commit();
+  warnings.Commit();
+  SyncFolderOf(errors.Path());
+}
+
+void DiagnosticLists::CommitQuietly() noexcept {
+  try {
+    if (!errors.Failed() && !warnings.Failed()) Commit();
+  } catch (...) {
+  }
+  errors.Discard();
+  warnings.Discard();
 }
 
 static void Append(LineWriter& w, int code, int64_t lineNo, std::string_view t1,
@@ -84,6 +102,7 @@ class ListsOutput : public RunOutput {
   void Begin() override { lists_.errorCount = lists_.warningCount = 0; }
   void Report(const DiagnosticRecord& d) override { kv::Report(lists_, d.code, d.line, d.text1, d.text2, d.text3); }
   void Finish() override { lists_.Close(); }
+  void Commit() override { lists_.Commit(); }
 
  private:
   DiagnosticLists& lists_;

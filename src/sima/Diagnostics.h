@@ -17,12 +17,21 @@ struct DiagnosticLists {
   int64_t errorCount = 0;
   int64_t warningCount = 0;
 
-  // Creates both files empty, named from the output name.
+  // Creates both lists empty, as outputs of the run that writes the drawing
+  // `outputName` (working files beside it, their names made from its name).
   void Create(const std::string& outputName);
   // The names of the two lists of a drawing `outputName`.
   static std::string ErrorListName(const std::string& outputName);
   static std::string WarningListName(const std::string& outputName);
+  // Writes both out to stable storage and closes them. Stops the run on failure.
   void Close();
+  // Puts both in place (closing what is open): they replace the older lists.
+  // Stops the run on failure.
+  void Commit();
+  // For a run that stops: the lists, which explain the stop, replace the
+  // older ones whole, unless a write of either failed (the older ones then
+  // stay). Throws nothing.
+  void CommitQuietly() noexcept;
 };
 
 // What each code of the lists (output/Records.h) is: an error or a warning,

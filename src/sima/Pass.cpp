@@ -122,6 +122,7 @@ void Pass::Run(LineReader& in, const std::string& simaName) {
   try {
     while (in.Next(line_)) {
       ++lineNo_;
+      if (StopRequested()) ThrowStopRequested();
       host_.ProcessMessages();
       if ((lineNo_ & 0xFFFF) == 0) host_.Progress(in.BytesRead(), in.Size());
       std::string_view fields = line_;
@@ -166,7 +167,7 @@ void Pass::StopAtLine(std::exception_ptr failure, const std::string& simaName, i
     std::rethrow_exception(failure);
   } catch (const RunStopped& e) {
     // A run stopped by a line says which: "（<file name> <n>行目）".
-    std::string where = Str(lit::kStoppedAtOpen, FileNameOf(simaName));
+    std::string where = Str(lit::kStoppedAtOpen, PathText(FileNameOf(simaName)));
     where += ' ';
     where += std::to_string(line);
     where += lit::kStoppedAtLineTail;
@@ -428,7 +429,9 @@ void Pass::Finish(const std::string& simaName) {
     if (!notice.empty()) notice += '\r';
     notice += Str(lit::kReplacedHead, Str(std::to_string(replaced_), lit::kReplacedTail));
   }
-  for (RunOutput* o : outputs_) o->Commit();
+  // The first output chosen (the drawing) is put in place last: once it has
+  // replaced an older one, every file of its run has.
+  for (auto o = outputs_.rbegin(); o != outputs_.rend(); ++o) (*o)->Commit();
   written_ = true;
   host_.ProcessMessages();
   if (!notice.empty()) host_.ShowMessage(notice);

@@ -1,5 +1,6 @@
 #include "text/Errors.h"
 
+#include <atomic>
 #include <new>
 
 #include "text/File.h"
@@ -27,13 +28,24 @@ void ThrowNotReal(std::string_view text) {
 
 static std::string WithReason(const std::string& path, std::string_view tail) {
   std::string reason = LastFileError();
-  return path + std::string(tail) + (reason.empty() ? "" : " (" + reason + ")");
+  return PathText(path) + std::string(tail) + (reason.empty() ? "" : " (" + reason + ")");
 }
 
 void ThrowCannotWrite(const std::string& path) { throw RunStopped(WithReason(path, lit::kCannotWriteTail)); }
 void ThrowCannotCreate(const std::string& path) { throw RunStopped(WithReason(path, lit::kCannotCreateTail)); }
 void ThrowCannotOpen(const std::string& path) { throw RunStopped(WithReason(path, lit::kCannotOpenTail)); }
 std::string CannotOpenText(const std::string& path) { return WithReason(path, lit::kCannotOpenTail); }
+std::string CannotCreateText(const std::string& path) { return WithReason(path, lit::kCannotCreateTail); }
+
+namespace {
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+}  // namespace
+
+void RequestStop() noexcept { stopRequested.store(true, std::memory_order_relaxed); }
+bool StopRequested() noexcept { return stopRequested.load(std::memory_order_relaxed); }
+void ClearStopRequest() noexcept { stopRequested.store(false, std::memory_order_relaxed); }
+void ThrowStopRequested() { throw RunStopped(std::string(lit::kStopRequested)); }
 
 std::string CurrentStopText() {
   try {

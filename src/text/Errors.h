@@ -23,12 +23,23 @@ std::string ShownField(std::string_view text);
 [[noreturn]] void ThrowNotInteger(std::string_view text);
 // "'<text>' は浮動小数点数ではありません" (the text as ShownField gives it)
 [[noreturn]] void ThrowNotReal(std::string_view text);
-// "<path> に書き込めません" and friends, with the system's reason appended.
+// "<path> に書き込めません" and friends, with the system's reason appended
+// (the path as a text: PathText, text/File.h).
 [[noreturn]] void ThrowCannotWrite(const std::string& path);
 [[noreturn]] void ThrowCannotCreate(const std::string& path);
 [[noreturn]] void ThrowCannotOpen(const std::string& path);
-// "<path> を開けません (<reason>)" as a text.
+// "<path> を開けません (<reason>)" and "<path> を作成できません (<reason>)" as texts.
 std::string CannotOpenText(const std::string& path);
+std::string CannotCreateText(const std::string& path);
+
+// A stop asked from outside the run (a signal, the console closed): safe to
+// call from a signal handler. The run stops at its next line read or block
+// written, as any stop does ("中止の指示を受けたため、実行を中止しました").
+void RequestStop() noexcept;
+bool StopRequested() noexcept;
+// For a program that runs again after a stop asked (the tests).
+void ClearStopRequest() noexcept;
+[[noreturn]] void ThrowStopRequested();
 // Inside a catch block: the message of the run that the exception being
 // handled ends. A RunStopped gives its own; std::bad_alloc says memory ran
 // out; anything else is an unexpected error (with its what(), if any).

@@ -4,27 +4,24 @@
 
 #include "text/Errors.h"
 #include "text/File.h"
+#include "text/Literals.h"
 #include "text/Utf8.h"
 
 namespace kv {
 
 LineReader::~LineReader() { Close(); }
 
-bool LineReader::Open(const std::string& cp932Path, TextEncoding encoding) {
+bool LineReader::Open(const std::string& path, TextEncoding encoding) {
   Close();
-  file_ = OpenFile(cp932Path, "rb");
+  file_ = OpenToRead(path);
   if (!file_) return false;
-  path_ = cp932Path;
+  path_ = path;
   buf_.resize(1 << 16);
   pos_ = end_ = 0;
-  consumed_ = 0;
+  consumed_ = readAt_ = 0;
   eof_ = false;
   size_ = 0;
-  if (std::fseek(file_, 0, SEEK_END) == 0) {
-    long long n = ftello64(file_);
-    if (n > 0) size_ = static_cast<uint64_t>(n);
-    std::fseek(file_, 0, SEEK_SET);
-  }
+  if (!file_->Size(size_)) size_ = 0;
   encoding_ = encoding;
   replaced_ = 0;
   if (encoding_ != TextEncoding::Cp932 && Fill()) {
@@ -86,41 +83,38 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 bool LineReader::IsUtf8From(uint64_t offset) {
-  std::FILE* f = OpenFile(path_, "rb");
-  if (!f) ThrowCannotOpen(path_);
-  bool ok = fseeko64(f, static_cast<long long>(offset), SEEK_SET) == 0;
+  // Read ahead through the same file; a pipe, which cannot be read twice, is
+  // read as code page 932.
   Utf8Check check;
   std::vector<char> block(1 << 16);
-  size_t n;
-  bool ended = false;
-  while (ok && !ended && (n = std::fread(block.data(), 1, block.size(), f)) > 0) {
+  for (;;) {
+    size_t n = 0;
+    if (!file_->ReadAt(offset, block.data(), block.size(), n)) return false;
+    if (n == 0) break;
+    offset += n;
     std::string_view bytes(block.data(), n);
     // Ctrl-Z ends the input, and what follows it is not read.
-    size_t z = bytes.find('\x1A');
-    if (z != std::string_view::npos) {
-      bytes = bytes.substr(0, z);
-      ended = true;
-    }
-    ok = check.Feed(bytes);
+    const size_t z = bytes.find('\x1A');
+    if (!check.Feed(bytes.substr(0, z))) return false;
+    if (z != std::string_view::npos) break;
   }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok && check.Finish();
+  return check.Finish();
 }
 
-void LineReader::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
+void LineReader::Close() { file_.reset(); }
 
 bool LineReader::Fill() {
   if (eof_ || !file_) return false;
-  size_t n = std::fread(buf_.data(), 1, buf_.size(), file_);
+  size_t n = 0;
+  if (!file_->ReadAt(readAt_, buf_.data(), buf_.size(), n)) {
+    if (StopRequested()) ThrowStopRequested();
+    ThrowCannotOpen(path_);
+  }
   if (n == 0) {
-    if (std::ferror(file_)) ThrowCannotOpen(path_);
     eof_ = true;
     return false;
   }
+  readAt_ += n;
   pos_ = 0;
   end_ = n;
   return true;
@@ -151,7 +145,12 @@ bool LineReader::NextBytes(std::string& line) {
       if (const void* cr = std::memchr(start, '\r', i)) i = static_cast<size_t>(static_cast<const char*>(cr) - start);
       if (const void* z = std::memchr(start, '\x1A', i)) i = static_cast<size_t>(static_cast<const char*>(z) - start);
     }
-    if (!skipping) line.append(start, i);
+    if (!skipping) {
+      // No line holds more: an input without line ends (a device, a pipe
+      // that never ends a line) is not read until memory runs out.
+      if (line.size() + i > kMaxLineBytes) throw RunStopped(std::string(lit::kLineTooLong));
+      line.append(start, i);
+    }
     if (i) any = true;
     pos_ += i;
     consumed_ += i;

@@ -3,12 +3,14 @@
 // A file in UTF-8 can be recognised and its lines handed out in code page 932.
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kv {
+
+class File;
 
 // How the bytes of a file are read: as code page 932, as UTF-8 (a byte-order
 // mark is skipped), or as UTF-8 when the file starts with a byte-order mark or
@@ -22,11 +24,15 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // False when the file cannot be opened.
-  bool Open(const std::string& cp932Path, TextEncoding encoding = TextEncoding::Cp932);
+  // False (errno set) when the file cannot be opened: a file or a pipe is
+  // read, nothing else. A pipe is read as it comes; detected as UTF-8 only by
+  // a byte-order mark.
+  bool Open(const std::string& path, TextEncoding encoding = TextEncoding::Cp932);
   void Close();
-  // False at the end of the input. A failed read stops the run.
+  // False at the end of the input. A failed read, or a line of more than
+  // kMaxLineBytes, stops the run.
   bool Next(std::string& line);
+  static constexpr size_t kMaxLineBytes = size_t{64} << 20;
   // The same line as a view of the reader's own bytes, valid until the next
   // call: no copy for a line that lies whole in the block read.
   bool Next(std::string_view& line);
@@ -41,8 +47,9 @@ class LineReader {
   bool NextBytes(std::string& line);
   // Whether the file from `offset` on (up to a Ctrl-Z) is well-formed UTF-8.
   bool IsUtf8From(uint64_t offset);
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<File> file_;
   std::string path_;
+  uint64_t readAt_ = 0;  // where the next block is read
   std::vector<char> buf_;
   size_t pos_ = 0, end_ = 0;
   uint64_t consumed_ = 0, size_ = 0;

@@ -2,138 +2,191 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <utility>
 
 #include "text/Errors.h"
-#include "text/File.h"
+#include "text/WorkFiles.h"
 
 namespace kv {
 
-namespace {
+LineWriter::~LineWriter() { Discard(); }
 
-// The writer keeps its own buffer and writes it out in large blocks: the
-// stream's buffer would only copy every byte once more (and cost an
-// allocation and a status call for each file opened).
-void Unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }
+LineWriter::LineWriter(LineWriter&& other) noexcept { *this = std::move(other); }
 
-}  // namespace
-
-LineWriter::~LineWriter() { CloseQuietly(); }
-
-void LineWriter::Create(const std::string& cp932Path, bool append) {
-  CloseQuietly();
-  path_ = cp932Path;
-  file_ = OpenFile(cp932Path, append ? "ab" : "wb");
-  if (!file_) ThrowCannotCreate(cp932Path);
-  Unbuffered(file_);
-  buf_.clear();
-  buf_.reserve(kFlushAt + 4096);
-  written_ = 0;
+LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {
+  if (this == &other) return *this;
+  Discard();
+  own_ = std::move(other.own_);
+  file_ = std::exchange(other.file_, nullptr);
+  path_ = std::move(other.path_);
+  working_ = std::move(other.working_);
+  other.working_.clear();
+  written_ = other.written_;
+  hinted_ = other.hinted_;
+  buf_ = std::move(other.buf_);
+  other.buf_.clear();
+  memory_ = other.memory_;
+  output_ = other.output_;
+  shared_ = other.shared_;
+  failed_ = other.failed_;
+  return *this;
 }
 
-void LineWriter::CreateWorkFile(const std::string& cp932Stem, std::string_view tail) {
-  CloseQuietly();
-  // Memory first: once the file exists nothing may throw before the writer
-  // holds it (a run that stops removes only the files its writers hold).
+void LineWriter::Start(std::string path, uint64_t offset) {
+  Discard();
+  // Memory first: the buffer's room is taken before any file is made.
   buf_.clear();
   buf_.reserve(kFlushAt + 4096);
-  written_ = 0;
-  for (int n = 1; n <= 10000; ++n) {
-    path_ = cp932Stem + std::to_string(n);
-    path_.append(tail);
-    file_ = CreateNewFile(path_);
-    if (file_) break;
-    if (errno != EEXIST) break;
-  }
-  if (!file_) {
-    std::string tried = std::move(path_);
-    path_.clear();  // names no file of ours
-    ThrowCannotCreate(tried);
-  }
-  Unbuffered(file_);
+  path_ = std::move(path);
+  written_ = hinted_ = offset;
+  output_ = shared_ = failed_ = false;
 }
 
-void LineWriter::OpenAt(const std::string& cp932Path, uint64_t offset) {
-  CloseQuietly();
-  path_ = cp932Path;
+void LineWriter::Create(const std::string& path) {
+  Start(path, 0);
+  own_ = Files().CreateOrEmpty(path_);
+  if (!own_) ThrowCannotCreate(path_);
+  file_ = own_.get();
+}
+
+void LineWriter::CreateOutput(const std::string& path, const std::string& drawing) {
+  CreateWorkFile(drawing, path);
+  output_ = true;
+}
+
+void LineWriter::CreateWorkFile(const std::string& drawing, const std::string& shownAs) {
+  Start(shownAs, 0);
+  std::string working;
+  own_ = kv::CreateWorkFile(drawing, working);
+  working_ = std::move(working);  // no allocation: the writer holds the file now
+  if (!own_) {
+    working_.clear();  // names no file of ours
+    ThrowCannotCreate(path_);
+  }
+  file_ = own_.get();
+}
+
+void LineWriter::WriteInto(const LineWriter& other, uint64_t offset) {
+  Start(other.path_, offset);
+  if (!other.file_) ThrowCannotWrite(path_);
+  file_ = other.file_;
+  shared_ = true;
+}
+
+void LineWriter::Fail() {
+  failed_ = true;
   buf_.clear();
-  buf_.reserve(kFlushAt + 4096);
-  written_ = offset;
-  file_ = OpenFile(cp932Path, "r+b");
-  if (!file_) ThrowCannotOpen(cp932Path);
-  Unbuffered(file_);
-  if (!SeekFile(file_, offset)) ThrowCannotWrite(path_);
+  ThrowCannotWrite(path_);
 }
 
 void LineWriter::MoveTo(uint64_t offset) {
   Spill();
-  if (!file_ || !SeekFile(file_, offset)) ThrowCannotWrite(path_);
+  if (!file_) Fail();
   written_ = offset;
 }
 
 void LineWriter::Spill() {
-  if (memory_ || buf_.empty()) return;
-  if (!file_) ThrowCannotWrite(path_);
-  if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) ThrowCannotWrite(path_);
-  written_ += buf_.size();
+  if (memory_) return;
+  if (failed_) Fail();
+  if (buf_.empty()) return;
+  if (StopRequested()) ThrowStopRequested();
+  if (!file_ || failed_ || !file_->WriteAt(written_, buf_.data(), buf_.size())) Fail();
+  Advance(buf_.size());
   buf_.clear();
 }
 
 void LineWriter::WriteThrough(std::string_view bytes) {
-  if (!file_) ThrowCannotWrite(path_);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ThrowCannotWrite(path_);
-  written_ += bytes.size();
+  if (!file_ || failed_ || !file_->WriteAt(written_, bytes.data(), bytes.size())) Fail();
+  Advance(bytes.size());
 }
 
-void LineWriter::AppendFile(const std::string& cp932Path, uint64_t from, uint64_t count) {
+void LineWriter::Append(File& source, const std::string& sourceName, uint64_t from, uint64_t count) {
   if (memory_) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(cp932Path, "rb"), &std::fclose);
-    if (!in) ThrowCannotOpen(cp932Path);
     char block[4096];
-    for (uint64_t skip = from; skip > 0;) {
-      const size_t n = std::fread(block, 1, static_cast<size_t>(std::min<uint64_t>(skip, sizeof block)), in.get());
-      if (n == 0) break;
-      skip -= n;
+    while (count > 0) {
+      size_t got = 0;
+      if (!source.ReadAt(from, block, static_cast<size_t>(std::min<uint64_t>(count, sizeof block)), got))
+        ThrowCannotOpen(sourceName);
+      if (got == 0) break;
+      buf_.append(block, got);
+      from += got;
+      count -= got;
     }
-    size_t n;
-    while (count > 0 &&
-           (n = std::fread(block, 1, static_cast<size_t>(std::min<uint64_t>(count, sizeof block)), in.get())) > 0) {
-      buf_.append(block, n);
-      count -= n;
-    }
-    if (std::ferror(in.get())) ThrowCannotOpen(cp932Path);
     return;
   }
   Spill();
-  if (!file_) ThrowCannotWrite(path_);
-  uint64_t copied = 0;
-  const AppendResult result = AppendFileTo(cp932Path, file_, copied, from, count);
-  written_ += copied;
-  switch (result) {
-    case AppendResult::Done:
-      return;
-    case AppendResult::SourceFailed:
-      ThrowCannotOpen(cp932Path);
-    case AppendResult::TargetFailed:
-      ThrowCannotWrite(path_);
+  if (!file_ || failed_) Fail();
+  // In parts, so that a stop asked meanwhile is seen.
+  constexpr uint64_t kPart = uint64_t{64} << 20;
+  while (count > 0) {
+    if (StopRequested()) ThrowStopRequested();
+    const uint64_t ask = std::min(count, kPart);
+    uint64_t copied = 0;
+    const CopyResult result = file_->CopyFrom(source, from, written_, ask, copied);
+    Advance(copied);
+    from += copied;
+    count -= copied;
+    if (result == CopyResult::SourceFailed) ThrowCannotOpen(sourceName);
+    if (result == CopyResult::TargetFailed) Fail();
+    if (copied < ask) break;  // the source's end
   }
+}
+
+void LineWriter::AppendFrom(const LineWriter& source, uint64_t from, uint64_t count) {
+  if (!source.file_) ThrowCannotOpen(source.path_);
+  Append(*source.file_, source.path_, from, count);
 }
 
 void LineWriter::Close() {
   if (!file_) return;
-  Spill();
-  std::FILE* f = file_;
+  if (!buf_.empty()) {
+    if (failed_ || !file_->WriteAt(written_, buf_.data(), buf_.size())) Fail();
+    written_ += buf_.size();
+    buf_.clear();
+  }
+  if (shared_) {
+    file_ = nullptr;
+    return;
+  }
+  if (output_ && !file_->Sync()) Fail();
   file_ = nullptr;
-  if (std::fclose(f) != 0) ThrowCannotWrite(path_);
+  if (!own_->Close()) {
+    failed_ = true;
+    ThrowCannotWrite(path_);
+  }
+  own_.reset();
 }
 
-void LineWriter::CloseQuietly() {
-  if (file_) {
-    if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), file_);
-    std::fclose(file_);
+void LineWriter::CloseQuietly() noexcept {
+  if (file_ && !failed_ && !buf_.empty()) {
+    if (file_->WriteAt(written_, buf_.data(), buf_.size())) written_ += buf_.size();
+    else failed_ = true;
   }
   file_ = nullptr;
+  own_.reset();
   buf_.clear();
+}
+
+void LineWriter::Commit() {
+  Close();
+  if (!output_ || working_.empty()) return;
+  if (!RenameFile(working_, path_)) ThrowCannotWrite(path_);
+  working_.clear();
+}
+
+void LineWriter::Discard() noexcept {
+  CloseQuietly();
+  if (working_.empty()) return;
+  // Removing may need memory (a path's conversion on Windows): a failed
+  // allocation is tried once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      RemoveFile(working_);
+      break;
+    } catch (...) {
+    }
+  }
+  working_.clear();
 }
 
 }  // namespace kv

@@ -103,8 +103,7 @@ ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
 
 # A disk that fills while the footer and its groups are written at their place
 # in the drawing, past the limit, and the drawing's copy of the entities runs
-# past it too: the run stops naming the drawing's working file, and the older
-# drawing stays.
+# past it too: the run stops naming the drawing, and the older drawing stays.
 fresh full-disk-footer
 python3 -c '
 import sys
@@ -125,25 +124,28 @@ rc=0
 (cd "$dir" && trap '' XFSZ && ulimit -f "$limit" &&
   "$kavrel" convert groups.sim -o out.dxf --settings settings.ini --group-level 2) >"$work/out" 2>"$work/err" || rc=$?
 err=$(cat "$work/err")
-expect 1 "out.dxf.part-1.tmp に書き込めません"
+expect 1 "out.dxf に書き込めません"
 [ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
 ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
 
-# An area table that cannot be written (it leads to a full device): the stop
-# names the line of the parcel whose section was the first that could not be
-# written, though the table is written behind the reading. Its 57th section
-# is the first that cannot be written, at line 4 * PARCELS + 342. With 5,000
-# parcels it is found while the reading goes on; with 700 the sections are
-# all handed over at the end of the reading and written while the drawing is
-# put together; 100 parcels are too few for a thread of their own.
-printf '[面積値]\r\n表示=1\r\n座標値丸め数=4\r\n面積値数=2\r\n[計算値]\r\n座標値丸め数=6\r\n' |
+# An area table that cannot be written (a disk that fills, as a limit of the
+# file size, while only the table is that large): the stop names the line of
+# the parcel whose section was the first that could not be written, though
+# the table is written behind the reading. The table goes out in blocks of
+# 64 KB; the first block that passes the limit fails, and the section of its
+# first line not written is the one named, at line 4 * PARCELS + 6 * SECTION
+# (the section's D99). With 5,000 parcels it is found while the reading goes
+# on; with 700 the sections are all handed over at the end of the reading and
+# written while the drawing is put together; 100 parcels are too few for a
+# thread of their own. Only the lot numbers are drawn (group level 0), so that
+# the drawing stays below the limit.
+printf '[面積値]\r\n表示=1\r\n座標値丸め数=4\r\n面積値数=2\r\n[計算値]\r\n座標値丸め数=6\r\n[筆界点]\r\n有無=0\r\n[筆界点名]\r\n有無=0\r\n[Z値]\r\n有無=0\r\n[筆界]\r\n有無=0\r\n' |
   iconv -f UTF-8 -t CP932 >"$work/area.ini"
-for parcels in 5000 700 100; do
-  fresh "area-table-full-$parcels"
+parcels_sim() {  # parcels_sim PARCELS FILE
   python3 -c '
 import sys
 parcels = int(sys.argv[1])
-out = sys.stdout
+out = open(sys.argv[2], "w", newline="")
 for p in range(parcels):
     for k, (x, y) in enumerate([(0, 0), (10, 0), (10, 10), (0, 10)]):
         n = 4 * p + k + 1
@@ -152,31 +154,69 @@ for p in range(parcels):
     out.write("D00,%d,%d-1,1\r\n" % (p + 1, p + 1))
     for k in range(4):
         out.write("B01,%d,K%d\r\n" % (4 * p + k + 1, 4 * p + k + 1))
-    out.write("D99\r\n")' "$parcels" >"$dir/parcels.sim"
+    out.write("D99\r\n")' "$1" "$2"
+}
+# failing_line TABLE LIMIT PARCELS: the line named when the table of a run
+# without limit cannot be written past LIMIT bytes.
+failing_line() {
+  python3 - "$@" <<'PY'
+import sys
+table, limit, parcels = open(sys.argv[1], "rb").read(), int(sys.argv[2]), int(sys.argv[3])
+head = "地番   [ ".encode("cp932")
+written = buffered = section = 0
+for line in table.split(b"\r\n")[:-1]:
+    if line.startswith(head):
+        section += 1
+    if buffered + len(line) + 2 > 65536:
+        if written + buffered > limit:
+            break
+        written, buffered = written + buffered, 0
+    buffered += len(line) + 2
+print(4 * parcels + 6 * section)
+PY
+}
+for case_limit in 5000:640 700:640 100:63; do
+  parcels=${case_limit%%:*} limit=${case_limit#*:}
+  fresh "area-table-full-$parcels"
+  parcels_sim "$parcels" "$dir/parcels.sim"
   cp "$work/area.ini" "$dir/area.ini"
-  ln -s /dev/full "$dir/out面計表.txt"  # after fresh: its checksums would read the device
-  run parcels.sim -o out.dxf --settings area.ini
+  run parcels.sim -o whole.dxf --settings area.ini --group-level 0
+  expect 0 ""
+  line=$(failing_line "$dir/whole面計表.txt" $((limit * 1024)) "$parcels")
+  rm -f "$dir"/whole*
+  fresh "area-table-full-$parcels"
+  rc=0
+  (cd "$dir" && trap '' XFSZ && ulimit -f "$limit" &&
+    "$kavrel" convert parcels.sim -o out.dxf --settings area.ini --group-level 0) >"$work/out" 2>"$work/err" || rc=$?
+  err=$(cat "$work/err")
   expect 1 "out面計表.txt に書き込めません"
-  [[ "$err" == *"（parcels.sim $((4 * parcels + 342))行目）"* ]] || fail "the stop names another line: $err"
+  [[ "$err" == *"（parcels.sim ${line}行目）"* ]] || fail "the stop names another line than $line: $err"
   [ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
-  ls "$dir" | grep -q '\.tmp$' && fail "a working file was left: $(ls "$dir")"
+  ls -A "$dir" | grep -qE '\.tmp$|^~' && fail "a working file was left: $(ls "$dir")"
 done
-# The same table while the drawing cannot be put together either (every
-# working name it could take is taken): the table's section stopped the run
-# first, at its line, though it is found only once the drawing has failed.
+# The same table while the drawing cannot be put together either (the limit
+# lies between the entities and the drawing, whose header comes first): the
+# table's section stopped the run first, at its line, though it is found only
+# once the drawing has failed.
 fresh area-table-full-and-drawing
 cp "$work/area-table-full-700/parcels.sim" "$work/area.ini" "$dir/"
-python3 -c '
+run parcels.sim -o whole.dxf --settings area.ini --group-level 1
+expect 0 ""
+limit=$(python3 -c '
 import sys
-for n in range(1, 10001):
-    open("%s/out.dxf.part-%d.tmp" % (sys.argv[1], n), "wb").close()' "$dir"
-ln -s /dev/full "$dir/out面計表.txt"
-run parcels.sim -o out.dxf --settings area.ini
+d = open(sys.argv[1], "rb").read()
+print(d.index(b"ENDSEC", d.index(b"ENTITIES")) // 1024)' "$dir/whole.dxf")
+line=$(failing_line "$dir/whole面計表.txt" $((limit * 1024)) 700)
+rm -f "$dir"/whole*
+fresh area-table-full-and-drawing
+rc=0
+(cd "$dir" && trap '' XFSZ && ulimit -f "$limit" &&
+  "$kavrel" convert parcels.sim -o out.dxf --settings area.ini --group-level 1) >"$work/out" 2>"$work/err" || rc=$?
+err=$(cat "$work/err")
 expect 1 "out面計表.txt に書き込めません"
-[[ "$err" == *"（parcels.sim 3142行目）"* ]] || fail "the stop names another line: $err"
+[[ "$err" == *"（parcels.sim ${line}行目）"* ]] || fail "the stop names another line than $line: $err"
 [ "$(cat "$dir/out.dxf")" = $'older\r' ] || fail "the older drawing changed"
-[ "$(ls "$dir" | grep -c '\.part-.*\.tmp$')" -eq 10000 ] || fail "the working names taken changed"
-ls "$dir" | grep -q '\.body-' && fail "the body's working file was left"
+ls -A "$dir" | grep -qE '\.tmp$|^~' && fail "a working file was left: $(ls "$dir")"
 
 # Memory that runs out (a parcel of millions of vertices under an address
 # space limit): stopped with a message, the older drawing intact, no working

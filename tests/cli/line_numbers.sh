@@ -6,30 +6,24 @@
 set -euo pipefail
 kavrel=$(realpath "$1")
 work=$(mktemp -d)
-writer=
-trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; rm -rf "$work"' EXIT
-mkfifo "$work/long.sim"
+trap 'rm -rf "$work"' EXIT
+# The file is the standard input, reached through a link of the file's name.
+ln -s /dev/stdin "$work/long.sim"
 : >"$work/none.ini"
 
 # 2^31 lines "A00" (read, nothing drawn), then an unsupported record on line
 # 2,147,483,649 and an arc radius that is no number on line 2,147,483,650.
-python3 - "$work/long.sim" <<'PY' &
-import os, sys
-fd = os.open(sys.argv[1], os.O_WRONLY)
+rc=0
+python3 -c '
+import os
 block = b"A00\n" * (1 << 20)
 for _ in range((1 << 31) >> 20):
     view = memoryview(block)
     while view:
-        view = view[os.write(fd, view):]
-os.write(fd, b"X99\nC01,0,abc\n")
-os.close(fd)
-PY
-writer=$!
-
-rc=0
-"$kavrel" convert "$work/long.sim" -o "$work/out.dxf" --settings "$work/none.ini" --group-level 0 \
+        view = view[os.write(1, view):]
+os.write(1, b"X99\nC01,0,abc\n")
+' 2>/dev/null | "$kavrel" convert "$work/long.sim" -o "$work/out.dxf" --settings "$work/none.ini" --group-level 0 \
   >"$work/stdout" 2>"$work/stderr" || rc=$?
-writer=
 
 failed=0
 fail() { echo "line_numbers: $1" >&2; failed=1; }

@@ -39,22 +39,8 @@ class SettingsTest : public ::testing::Test {
   }
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
-  static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::FILE* f = OpenFile(path, "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  static std::string ReadBytes(const std::string& path) {
-    std::string out;
-    std::FILE* f = OpenFile(path, "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-  }
+  static void WriteBytes(const std::string& path, const std::string& bytes) { kvtest::WriteBytes(path, bytes); }
+  static std::string ReadBytes(const std::string& path) { return kvtest::BytesOf(path); }
   // The window at start: design, rounding boxes filled, settings loaded.
   ControlValues Started(const std::string& path, std::string& seed) {
     ControlValues c = DesignTimeControls();

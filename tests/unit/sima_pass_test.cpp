@@ -379,12 +379,13 @@ TEST(WorkingFiles, AnInputNamedLikeTheOldBodyIsReadWhole) {
   EXPECT_NE(c.dxf.find("\r\nP1\r\n"), std::string::npos);
 }
 
+// Nor the group record files or the area table, which are put in place with
+// the drawing only; the lists, which explain the stop, are.
 TEST(WorkingFiles, ARunThatStopsLeavesNoBody) {
   Converted c = Convert(FileOf({"A01,1,P1,1.000,2.000,3.0", "D00,1,1-1,1", "B01,x,P1"}),
                         {"--group-level", "1"});
   ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Stopped);
-  EXPECT_EQ(kvtest::ListDir(c.dir),
-            Names({"in.sim", "out.err", "out.war", "out.gr1", "out.gr2", kAreaTable}));
+  EXPECT_EQ(kvtest::ListDir(c.dir), Names({"in.sim", "out.err", "out.war"}));
 }
 
 // --- Route data and runs that stop -----------------------------------------

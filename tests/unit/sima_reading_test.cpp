@@ -212,22 +212,39 @@ TEST(HandleCounter, EveryHandleTextIsItsValue) {
   EXPECT_EQ(kv::HandleText(UINT64_MAX, buf), "FFFFFFFFFFFFFFFF");
 }
 
+// Paths are code page 932 on Windows (separators '\\', '/' and ':'), the
+// bytes of names elsewhere ('/' alone).
 TEST(Paths, ChangeExtension) {
   EXPECT_EQ(kv::ChangeExtension("C:\\w\\a.dxf", ".err"), "C:\\w\\a.err");
   EXPECT_EQ(kv::ChangeExtension("C:\\w\\a.dxf", "1.dxf"), "C:\\w\\a1.dxf");
   EXPECT_EQ(kv::ChangeExtension("/tmp/x.y/a", ".war"), "/tmp/x.y/a.war");
   EXPECT_EQ(kv::ChangeExtension("a.b.dxf", ".gr1"), "a.b.gr1");
+#ifdef _WIN32
   // 0x95 0x5C is one Shift-JIS character whose second byte looks like '\'.
   EXPECT_EQ(kv::ChangeExtension("\x95\x5C.dxf", ".err"), "\x95\x5C.err");
+  EXPECT_EQ(kv::ChangeExtension("x.y\\a", ".war"), "x.y\\a.war");
+#else
+  // UTF-8: "\xC3\x81" (Á) ends in a byte that would lead a Shift-JIS character.
+  EXPECT_EQ(kv::ChangeExtension("\xC3\x81.dxf", ".err"), "\xC3\x81.err");
+  EXPECT_EQ(kv::ChangeExtension("x.y\\a", ".war"), "x.war");  // '\\' is no separator
+#endif
 }
 
 TEST(Paths, FileNameOf) {
-  EXPECT_EQ(kv::FileNameOf("C:\\w\\a.sim"), "a.sim");
   EXPECT_EQ(kv::FileNameOf("/tmp/x.y/b.sim"), "b.sim");
-  EXPECT_EQ(kv::FileNameOf("C:c.sim"), "c.sim");
   EXPECT_EQ(kv::FileNameOf("d.sim"), "d.sim");
+  EXPECT_EQ(kv::FolderOf("/tmp/x.y/b.sim"), "/tmp/x.y/");
+  EXPECT_EQ(kv::FolderOf("d.sim"), "");
+#ifdef _WIN32
+  EXPECT_EQ(kv::FileNameOf("C:\\w\\a.sim"), "a.sim");
+  EXPECT_EQ(kv::FileNameOf("C:c.sim"), "c.sim");
   EXPECT_EQ(kv::FileNameOf("\x95\x5C.sim"), "\x95\x5C.sim");
   EXPECT_EQ(kv::FileNameOf("w\\\x95\x5C\\\x95\x5C.sim"), "\x95\x5C.sim");
+  EXPECT_EQ(kv::FolderOf("w\\\x95\x5C\\\x95\x5C.sim"), "w\\\x95\x5C\\");
+#else
+  EXPECT_EQ(kv::FileNameOf("C:\\w\\a.sim"), "C:\\w\\a.sim");  // a name of its own on Linux
+  EXPECT_EQ(kv::FileNameOf("w/\xE5\x9C\xB0\xC3\x81.sim"), "\xE5\x9C\xB0\xC3\x81.sim");
+#endif
 }
 
 }  // namespace
