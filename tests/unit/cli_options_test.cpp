@@ -57,4 +57,31 @@ TEST_P(FlagsOnOptions, AreTheOptionsTheRunUsed) {
 INSTANTIATE_TEST_SUITE_P(Cases, FlagsOnOptions, ::testing::ValuesIn(kFlagCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// "--" ends the options: what follows is the SIMA file's name, whatever it
+// starts with; one name only.
+TEST(CommandLine, TwoDashesEndTheOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    kv::ParseOutcome outcome;
+    std::string sima;
+  };
+  const Case cases[] = {
+      {{"convert", "--", "-x.sim"}, kv::ParseOutcome::Convert, "-x.sim"},
+      {{"convert", "-o", "a.dxf", "--", "--help"}, kv::ParseOutcome::Convert, "--help"},
+      {{"convert", "--", "--"}, kv::ParseOutcome::Convert, "--"},
+      {{"convert", "--", "a.sim", "b.sim"}, kv::ParseOutcome::UsageError, ""},
+      {{"convert", "a.sim", "--", "b.sim"}, kv::ParseOutcome::UsageError, ""},
+      {{"convert", "-x.sim"}, kv::ParseOutcome::UsageError, ""},
+      {{"convert", "--"}, kv::ParseOutcome::UsageError, ""},
+  };
+  for (const Case& c : cases) {
+    kv::ConvertRequest req;
+    std::string error;
+    EXPECT_EQ(kv::ParseCommandLine(c.words, req, error), c.outcome) << testing::PrintToString(c.words);
+    if (c.outcome == kv::ParseOutcome::Convert) {
+      EXPECT_EQ(req.simaFile, c.sima);
+    }
+  }
+}
+
 }  // namespace
