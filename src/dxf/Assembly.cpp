@@ -18,13 +18,19 @@ uint64_t HighestTemplateHandle(const std::string& folder) {
   for (const std::string& path : {HeaderTemplatePath(folder), FooterTemplatePath(folder)}) {
     LineReader in;
     if (!in.Open(path)) ThrowCannotOpen(path);
-    std::string line, code;
-    bool isCode = true;
+    // Read through views of the reader's lines: the code is looked at only
+    // until the next line is read.
+    std::string_view line;
+    bool isCode = true, handleCode = false;
     while (in.Next(line)) {
       if (line == "$A2" || line == "$GROUP") continue;
       uint64_t handle;
-      if (isCode) code = Trim(line);
-      else if ((code == "5" || code == "105") && ParseHandle(line, handle) && handle > highest) highest = handle;
+      if (isCode) {
+        const std::string_view code = TrimmedView(line);
+        handleCode = code == "5" || code == "105";
+      } else if (handleCode && ParseHandle(line, handle) && handle > highest) {
+        highest = handle;
+      }
       isCode = !isCode;
     }
   }
@@ -50,7 +56,7 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
   LineReader in;
   std::string path = HeaderTemplatePath(opt.TemplateFolder);
   if (!in.Open(path)) ThrowCannotOpen(path);
-  std::string line;
+  std::string_view line;  // the reader's, until the next line
   while (in.Next(line)) {
     DxfLine(out, line);
     if (line == "$HANDSEED") {

@@ -18,9 +18,10 @@ void PointTable::FreePage::operator()(Page* p) const { ReturnPages(p, sizeof(Pag
 SurveyPoint& PointTable::At(int32_t number) {
   size_t page = static_cast<size_t>(number) >> kPageBits;
   if (page >= pages_.size()) {
-    // The counts first: a failed allocation of either leaves the pages no
-    // longer than their counts.
+    // The counts and marks first: a failed allocation of any leaves the pages
+    // no longer than their counts and marks.
     uses_.resize(page + 1);
+    used_.resize(page + 1);
     pages_.resize(page + 1);
   }
   if (!pages_[page]) {
@@ -32,6 +33,7 @@ SurveyPoint& PointTable::At(int32_t number) {
     pages_[page].reset(static_cast<Page*>(block));
   }
   if (uses_[page] < kBusyPage) ++uses_[page];
+  used_[page] = 1;
   return (*pages_[page])[static_cast<size_t>(number) & (kPageSize - 1)];
 }
 
@@ -42,9 +44,12 @@ const SurveyPoint* PointTable::Find(int32_t number) const {
 }
 
 void PointTable::ClearStatus() {
-  for (auto& p : pages_)
-    if (p)
-      for (SurveyPoint& e : *p) e.status = PointStatus::Undefined;
+  // Only a page used since the last clear holds a status to clear.
+  for (size_t page = 0; page < pages_.size(); ++page) {
+    if (!used_[page] || !pages_[page]) continue;
+    for (SurveyPoint& e : *pages_[page]) e.status = PointStatus::Undefined;
+    used_[page] = 0;
+  }
 }
 
 size_t PointTable::PagesInUse() const {

@@ -51,6 +51,9 @@ class PointTable {
   // often has its next page taken whole when it comes.
   static constexpr uint16_t kBusyPage = kPageSize * 3 / 4;
   std::vector<uint16_t> uses_;
+  // 1 for a page handed out by At() since the last ClearStatus: the clear of
+  // a run after a large one walks the pages its predecessor used only.
+  std::vector<uint8_t> used_;
 };
 
 // The one table of the program. It outlives every run by design: a run clears

@@ -16,12 +16,14 @@ bool LineReader::Open(const std::string& path, TextEncoding encoding) {
   file_ = OpenToRead(path);
   if (!file_) return false;
   path_ = path;
-  buf_.resize(1 << 16);
   pos_ = end_ = 0;
   consumed_ = readAt_ = 0;
   eof_ = false;
   size_ = 0;
   if (!file_->Size(size_)) size_ = 0;
+  // Blocks of 64 KB; a smaller file (a template, a pipe's first block) in one
+  // of its own size and one byte more, which tells the end.
+  buf_.resize(static_cast<size_t>(size_ > 0 && size_ < (1 << 16) ? size_ + 1 : 1 << 16));
   encoding_ = encoding;
   replaced_ = 0;
   if (encoding_ != TextEncoding::Cp932 && Fill()) {

@@ -34,9 +34,9 @@ LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {
 
 void LineWriter::Start(std::string path, uint64_t offset) {
   Discard();
-  // Memory first: the buffer's room is taken before any file is made.
+  // The buffer grows as lines come, to kFlushAt and a line (a small file
+  // never takes more memory than its bytes).
   buf_.clear();
-  buf_.reserve(kFlushAt + 4096);
   path_ = std::move(path);
   written_ = hinted_ = offset;
   output_ = shared_ = failed_ = false;

@@ -13,20 +13,22 @@
 //   then     the settings file, "@SIMA@\n", the SIMA file (without the
 //            separator, the settings file is empty and the rest is the SIMA file)
 //
+// The run's files live in a file system in memory (tests/support/
+// MemoryFiles.h): the run's own file calls, no file on any disk.
+//
 // After every run: the inputs are unchanged; a drawing written passes the
 // structural check (tests/support/DrawingCheck.h); a run that wrote none left
 // the older drawing as it was; the lists are well formed and hold as many lines
 // as the run counted; the area table holds at most one section per block; no
-// other file is left. Every file is capped at 128 MB (a write past it fails,
-// as on a full disk): a run that reaches the cap is a finding too. Anything
-// else is a finding (abort).
+// other file is left (no working file, no lock); and a power cut right after
+// the run leaves the drawing the run's result says it left, whole. The files
+// together are capped at 128 MB (a write past it fails, as on a full disk): a
+// run that reaches the cap is a finding too. Anything else is a finding
+// (abort).
 //
 // KAVREL_FUZZ_KNOWN=1 tolerates the faults known to be open (each only where
 // the input shows its cause) and counts them, printed at exit.
 #include <algorithm>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,7 @@
 #include "DrawingCheck.h"
 #include "FailingAllocation.h"
 #include "FuzzSupport.h"
+#include "MemoryFiles.h"
 #include "platform/CodePage.h"
 #include "platform/Shell.h"
 #include "cli/CommandLine.h"
@@ -57,6 +60,27 @@ using kvfuzz::Finding;
 
 constexpr std::string_view kSeparator = "@SIMA@\n";
 constexpr uint64_t kFileCap = 128u << 20;
+const std::string kDir = "/fuzz/";  // the run's folder, in memory
+
+// The file system of every run: in memory, with the templates beside the
+// program as on disk.
+kvtest::MemoryFiles& Memory() {
+  static kvtest::MemoryFiles* files = [] {
+    auto* m = new kvtest::MemoryFiles;  // outlives the exit handlers
+    for (const char* name : {"SHEAD.HED", "SFOOT.FOT"}) {
+      std::string text;
+      if (!kvfuzz::ReadBytes(kv::ExecutableFolder() + name, text))
+        Finding("the template " + std::string(name) + " is not beside the harness", "");
+      m->Put(kv::ExecutableFolder() + name, text);
+    }
+    m->AddFolder(kDir);
+    m->SetRoom(kFileCap);
+    m->KeepLog(false);
+    kv::UseFiles(m);
+    return m;
+  }();
+  return *files;
+}
 constexpr std::string_view kOlderDrawing = "  0\r\nEOF\r\n";  // stands where the drawing goes
 
 struct FuzzCase {
@@ -119,11 +143,6 @@ std::vector<std::string> Arguments(const FuzzCase& c, const std::string& dir) {
   return a;
 }
 
-std::string Utf8(std::string_view cp932) {
-  std::string out;
-  return kv::Cp932ToUtf8(std::string(cp932), out) ? out : std::string(cp932);
-}
-
 // --- What the input shows of the faults known to be open -------------------
 
 struct Causes {
@@ -179,7 +198,7 @@ uint64_t HighestTemplateHandle() {
     uint64_t h = 0;
     for (const char* name : {"SHEAD.HED", "SFOOT.FOT"}) {
       std::string text;
-      if (!kvfuzz::ReadBytes(Utf8(kv::ExecutableFolder()) + name, text))
+      if (!Memory().Get(kv::ExecutableFolder() + name, text))
         Finding("the template " + std::string(name) + " is not beside the harness", "");
       std::vector<std::string> lines;
       size_t start = 0;
@@ -288,27 +307,16 @@ long AreaSections(const std::string& table) {
   return n;
 }
 
-// Caps every file at kFileCap: a write past it fails instead of raising
-// SIGXFSZ (libFuzzer's own handler is installed after its initialisation,
-// so this runs at the first input).
-void CapFiles() {
-  static const bool done = [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit cap{kFileCap, kFileCap};
-    return setrlimit(RLIMIT_FSIZE, &cap) == 0;
-  }();
-  if (!done) Finding("cannot cap the file size", "");
-}
-
-// Writes the inputs and the older drawing into `dir` and runs the conversion
-// as the command line does, the chosen allocation made to fail; what escapes
-// the run goes into `problems`.
+// Puts the inputs and the older drawing (all on stable storage) into `dir`
+// of the memory and runs the conversion as the command line does, the chosen
+// allocation made to fail; what escapes the run goes into `problems`.
 kv::RunResult Convert(const FuzzCase& c, const std::string& settings, const std::string& dir,
                       std::vector<kvcheck::Problem>& problems) {
-  kvfuzz::EmptyFolder(dir);
-  kvfuzz::WriteBytes(dir + "in.sim", c.sima);
-  kvfuzz::WriteBytes(dir + "settings.ini", settings);
-  kvfuzz::WriteBytes(dir + "out.dxf", std::string(kOlderDrawing));
+  kvtest::MemoryFiles& m = Memory();
+  m.Clear(dir);
+  m.Put(dir + "in.sim", c.sima);
+  m.Put(dir + "settings.ini", settings);
+  m.Put(dir + "out.dxf", std::string(kOlderDrawing));
 
   kv::ConvertRequest req;
   std::string error;
@@ -355,8 +363,8 @@ void WarmUp(const std::string& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CapFiles();
-  const std::string& dir = kvfuzz::WorkFolder();
+  kvtest::MemoryFiles& m = Memory();
+  const std::string& dir = kDir;
   static const bool warm = (WarmUp(dir), true);
   (void)warm;
   const FuzzCase c = Decode(data, size);
@@ -370,14 +378,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Inputs untouched.
   std::string bytes;
-  if (!kvfuzz::ReadBytes(dir + "in.sim", bytes) || bytes != c.sima)
+  if (!m.Get(dir + "in.sim", bytes) || bytes != c.sima)
     problems.push_back({"input-changed", "the SIMA file changed"});
-  if (!kvfuzz::ReadBytes(dir + "settings.ini", bytes) || bytes != settings)
+  if (!m.Get(dir + "settings.ini", bytes) || bytes != settings)
     problems.push_back({"input-changed", "the settings file changed"});
 
   // The drawing: new and sound, or the older one as it was.
   std::string dxf;
-  bool haveDrawing = kvfuzz::ReadBytes(dir + "out.dxf", dxf);
+  bool haveDrawing = m.Get(dir + "out.dxf", dxf);
   if (r.kind == kv::RunResult::Kind::Written) {
     if (!haveDrawing) problems.push_back({"old-drawing", "the run says written, but there is no drawing"});
     else for (auto& p : kvcheck::CheckDrawing(dxf)) problems.push_back(p);
@@ -394,7 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const ListFile& l : {ListFile{"out.err", kvcheck::ListKind::Errors, r.errorCount},
                             ListFile{"out.war", kvcheck::ListKind::Warnings, r.warningCount}}) {
     std::string text;
-    if (!kvfuzz::ReadBytes(dir + l.name, text)) continue;
+    if (!m.Get(dir + l.name, text)) continue;
     for (auto& p : kvcheck::CheckList(text, l.kind)) problems.push_back(p);
     long lines = 0;
     for (size_t i = 0; (i = text.find("\r\n", i)) != std::string::npos; i += 2) ++lines;
@@ -404,21 +412,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The area table: one section at most per block.
-  const std::string areaTable = "out" + Utf8(kv::lit::kAreaTableSuffix);
-  if (kvfuzz::ReadBytes(dir + areaTable, bytes) && AreaSections(bytes) > causes.blocks)
+  const std::string areaTable = "out" + kv::PathTail(kv::lit::kAreaTableSuffix);
+  if (m.Get(dir + areaTable, bytes) && AreaSections(bytes) > causes.blocks)
     problems.push_back({"area-sections", "the area table holds " + std::to_string(AreaSections(bytes)) +
                                              " sections for " + std::to_string(causes.blocks) + " blocks"});
 
-  // No other file left; none at the cap.
+  // No other file left (no working file, no lock); the cap not reached.
   static const std::vector<std::string> kAllowed = {
-      "in.sim", "settings.ini", "out.dxf", "out.err", "out.war", "out.gr1", "out.gr2", "out1.dxf", areaTable};
-  for (const std::string& name : kvfuzz::ListFolder(dir)) {
+      "in.sim", "settings.ini", "out.dxf", "out.err", "out.war", "out.gr1", "out.gr2", areaTable};
+  for (const std::string& name : m.Names(dir)) {
     if (std::find(kAllowed.begin(), kAllowed.end(), name) == kAllowed.end())
       problems.push_back({"leftover-file", "the run left " + name});
-    if (kvfuzz::FileSize(dir + name) >= kFileCap)
-      problems.push_back({"amplification", std::to_string(size) + " input bytes filled " + name + " to the cap"});
   }
+  if (m.RoomRanOut())
+    problems.push_back({"amplification", std::to_string(size) + " input bytes filled the files to the cap"});
+
+  // A power cut now leaves the drawing that the run's result says, whole: the
+  // new one once written (flushed before its rename, the folder after), else
+  // the older one.
+  m.PowerCut(true);
+  std::string durable;
+  m.Get(dir + "out.dxf", durable);
+  if (haveDrawing && durable != dxf)
+    problems.push_back({"power-cut", "a power cut after the run leaves another drawing (" +
+                                         std::to_string(durable.size()) + " of " + std::to_string(dxf.size()) +
+                                         " bytes)"});
 
   Judge(problems, c, causes, seedCollides, "a run broke a rule");
+  // What the run wrote goes with it: what a run allocates, it frees (libFuzzer
+  // then sees no memory kept from run to run, and looks for leaks only where
+  // there are some).
+  m.Clear(dir);
   return 0;
 }

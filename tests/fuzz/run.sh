@@ -45,7 +45,7 @@ findings=$root/build/fuzz/findings
 mkdir -p "$findings"
 
 case "$harness" in
-  run) max_len=8192 ;;
+  run) max_len=65536 ;;
   *) max_len=4096 ;;
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
