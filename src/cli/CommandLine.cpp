@@ -11,8 +11,7 @@
 namespace kv {
 
 const char* const kUsage =
-    "usage: kavrel convert [options] [--] SIMA_FILE\n"
-    "       kavrel convert SIMA_FILE [-o OUT.dxf] [--settings INI]\n"
+    "usage: kavrel convert SIMA_FILE [-o OUT.dxf] [--settings INI]\n"
     "                      [--group-level 0|1|2] [--axes survey|math]\n"
     "                      [--input-unit m|mm] [--drawing-unit m|mm] [--lines 2d|3d]\n"
     "                      [--encoding auto|cp932|utf-8]\n"

@@ -18,7 +18,8 @@ namespace kv {
 
 struct RunResult {
   enum class Kind {
-    Refused,       // nothing happened (no SIMA name, no output name, ...)
+    Refused,       // nothing happened (no SIMA name, no output name, a number
+                   // out of range, ...)
     Stopped,       // a field or a file stopped the run; `message` says why
     PassFailed,    // the SIMA file could not be opened; nothing was created
     Written,       // the drawing was written
@@ -52,21 +53,26 @@ std::vector<std::unique_ptr<RunOutput>> ChooseOutputs(const ConversionOptions& o
 
 // The files a run with the drawing `outName` and `options` writes (those of
 // every output ChooseOutputs chooses) may be neither the SIMA file, nor the
-// settings file, nor one another, nor an existing folder, and an existing
-// drawing must not be read-only. False (FilesRefused, `result.message` says
-// which file) when one is; checked before anything is created.
+// settings file, nor one another's name, nor an existing folder, FIFO, device
+// or socket, nor a name too long for the file system, nor an existing file
+// marked read-only; the SIMA file is a file, or a pipe reached through a link.
+// False (FilesRefused, `result.message` says which file) when one is; checked
+// before anything is created. All are paths (text/File.h).
 bool CheckFiles(const std::string& outName, const std::string& simaName, const std::string& settingsFile,
                 RunResult& result, const ConversionOptions& options = {});
 
 // The run of both programs: finds the template folder when the options name
-// none, checks the files (CheckFiles), stops at a field that stopped the
-// gathering (the lists created first) or at a handle seed that is not
-// hexadecimal, refuses a shown area without its roundings, opens the SIMA file
-// (one that cannot be opened fails the run before any file is created, its
-// message naming it and the system's reason), creates the lists and runs the
-// pass. The lists are closed at the end, also when the run stops. Nothing
-// leaves it: memory that runs out, or any other exception, stops the run with
-// its message (a drawing already renamed into place stays written).
+// none, checks the files (CheckFiles), takes the drawing's lock (another run
+// holding it refuses this one: FilesRefused) and removes the working files a
+// run of that drawing killed outright left (text/WorkFiles.h), stops at a
+// field that stopped the gathering (the lists created first) or at a handle
+// seed that is not hexadecimal, refuses numbers out of range and a shown area
+// without its roundings, opens the SIMA file (one that cannot be opened fails
+// the run before any file is created, its message naming it and the system's
+// reason), creates the lists and runs the pass. A run that stops puts its
+// lists in place all the same (they explain the stop). Nothing leaves it:
+// memory that runs out, or any other exception, stops the run with its
+// message (a drawing already renamed into place stays written).
 RunResult RunConversion(GatheredOptions gathered, const RunPaths& paths, HandleCounter& handles,
                         PassHost& host);
 
