@@ -9,6 +9,8 @@
 #                       (default: a temporary folder)
 #   KAVREL_FUZZ_KNOWN=1 the whole-run harness tolerates the faults known to be
 #                       open and counts them (see docs/fuzzing.md)
+#   KAVREL_FUZZ_TIMEOUT seconds an input may take (default 20); more for a
+#                       campaign under `nice` on a busy machine
 # Exit status 0 when nothing was found; otherwise the input that failed is
 # kept in build/fuzz/findings/ and named in the output.
 set -euo pipefail
@@ -51,7 +53,7 @@ esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # -max_len only for the fuzzing: a replayed input longer than it would be cut.
-options=(-timeout=20 -rss_limit_mb=2048 -artifact_prefix="$findings/$harness-")
+options=(-timeout="${KAVREL_FUZZ_TIMEOUT:-20}" -rss_limit_mb=2048 -artifact_prefix="$findings/$harness-")
 
 failed() {
   echo "run.sh: $harness: $1" >&2
@@ -78,7 +80,7 @@ shopt -s nullglob
 bad=0
 replay "$work/seeds"/* "$work/repro"/* || bad=$((bad + $?))
 if [ "$harness" = run ]; then
-  echo "run.sh: replaying the large inputs (each within 20 seconds)"
+  echo "run.sh: replaying the large inputs (each within ${KAVREL_FUZZ_TIMEOUT:-20} seconds)"
   bash "$root/tests/fuzz/make_seeds.sh" large "$work/large"
   replay "$work/large"/* || bad=$((bad + $?))
 fi
