@@ -41,19 +41,21 @@ void DiagnosticLists::CommitQuietly() noexcept {
   warnings.Discard();
 }
 
+// The line is made aside and goes into the list whole: memory that runs out
+// while it is made leaves no part of it in the list (which a stopped run puts
+// in place).
 static void Append(LineWriter& w, int code, int64_t lineNo, std::string_view t1,
                    std::string_view t2, std::string_view t3) {
-  std::string& b = w.Buffer();
-  b += std::to_string(code);
-  b += ',';
-  b += std::to_string(lineNo);
-  b += ',';
-  b += t1;
-  b += ',';
-  b += t2;
-  b += ',';
-  b += t3;
-  w.EndLine();
+  std::string line = std::to_string(code);
+  line += ',';
+  line += std::to_string(lineNo);
+  line += ',';
+  line += t1;
+  line += ',';
+  line += t2;
+  line += ',';
+  line += t3;
+  w.Line(line);
 }
 
 namespace {
