@@ -379,12 +379,16 @@ bool MemoryFiles::SyncFolder(const std::string& folder) {
   try {
     std::lock_guard lock(mutex_);
     if (Dead()) return Failed(EIO, false);
-    for (auto it = durable_.begin(); it != durable_.end();) {
-      if (FolderPart(it->first) == folder) it = durable_.erase(it);
+    // All the folder's names or none: made aside, then put in place (a lack
+    // of memory on the way leaves the names as last flushed).
+    auto next = durable_;
+    for (auto it = next.begin(); it != next.end();) {
+      if (FolderPart(it->first) == folder) it = next.erase(it);
       else ++it;
     }
     for (const auto& [path, node] : names_)
-      if (FolderPart(path) == folder) durable_[path] = node;
+      if (FolderPart(path) == folder) next[path] = node;
+    durable_.swap(next);
     Note("sync-folder", folder);
     return true;
   } catch (const std::bad_alloc&) {
