@@ -54,6 +54,8 @@ class DrawingOutput : public RunOutput {
   // system in its time).
   void Commit() override {
     const std::string folder = FolderOf(out_);
+    // The body's removal is flushed with the folder too.
+    if (bodyRemoval_.joinable()) bodyRemoval_.join();
     groups1_.Commit();
     groups2_.Commit();
     drawing_.Commit();
