@@ -160,6 +160,16 @@ class SectionLayout {
 
  private:
   const std::string& ColumnTitles(const AreaColumnWidths& w);
+  template <class Out>
+  void EmitRows(const AreaSection& s, const AreaColumnWidths& w, Out& emit);
+  template <class Out>
+  void EmitPolygon(const AreaSection& s, const AreaColumnWidths& w, Out& emit);
+  template <class Out>
+  void EmitArcs(const AreaSection& s, const AreaColumnWidths& w, Out& emit);
+  template <class Out>
+  void Rule(Out& emit, size_t lead, size_t dashes);
+  template <class Out>
+  void MachineArea(Out& emit, const std::string& area);
 
   LineLayout line_;
   std::string titles_;
@@ -198,44 +208,59 @@ const std::string& SectionLayout::ColumnTitles(const AreaColumnWidths& w) {
   return titles_;
 }
 
+namespace {
+
+const std::string kDoubleTitle = Cat(lit::kAreaDouble, " ");
+const std::string kAreaTitle = Cat("  ", lit::kAreaArea, " ");
+const std::string kArcAreaTitle = Cat(" ", lit::kAreaArea, " ");
+const std::string kArcStartTitle = Cat(" ", lit::kAreaArcStart, " ");
+const std::string kArcEndTitle = Cat(" ", lit::kAreaArcEnd, " ");
+const std::string kSubtotalTitle = Cat(lit::kAreaSegmentSubtotal, " ");
+
+}  // namespace
+
+template <class Out>
+void SectionLayout::Rule(Out& emit, size_t lead, size_t dashes) {
+  line_.Clear();
+  line_.Repeat(' ', lead);
+  line_.Repeat('-', dashes);
+  emit(line_.View());
+}
+
+// "機械面積" and its area, and the rule under it.
+template <class Out>
+void SectionLayout::MachineArea(Out& emit, const std::string& area) {
+  LineLayout& line = line_;
+  line.Clear();
+  line.Repeat(' ', 28);
+  line.Put(lit::kAreaMachine);
+  line.Put(area);
+  line.Put(' ');
+  line.Put(lit::kAreaSquareMetre);
+  line.Put(' ');
+  emit(line.View());
+  Rule(emit, 27, 29);
+}
+
 template <class Out>
 void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& emit) {
-  static const std::string kDoubleTitle = Cat(lit::kAreaDouble, " ");
-  static const std::string kAreaTitle = Cat("  ", lit::kAreaArea, " ");
-  static const std::string kArcAreaTitle = Cat(" ", lit::kAreaArea, " ");
-  static const std::string kArcStartTitle = Cat(" ", lit::kAreaArcStart, " ");
-  static const std::string kArcEndTitle = Cat(" ", lit::kAreaArcEnd, " ");
-  static const std::string kSubtotalTitle = Cat(lit::kAreaSegmentSubtotal, " ");
   LineLayout& line = line_;
-  auto emitLine = [&] { emit(line.View()); };
-  auto rule = [&](size_t lead, size_t dashes) {
-    line.Clear();
-    line.Repeat(' ', lead);
-    line.Repeat('-', dashes);
-    emitLine();
-  };
-  // "機械面積" and its area, and the rule under it.
-  auto machineArea = [&](const std::string& area) {
-    line.Clear();
-    line.Repeat(' ', 28);
-    line.Put(lit::kAreaMachine);
-    line.Put(area);
-    line.Put(' ');
-    line.Put(lit::kAreaSquareMetre);
-    line.Put(' ');
-    emitLine();
-    rule(27, 29);
-  };
-
   line.Clear();
   line.Put(lit::kAreaLot);
   line.Put("   [ ");
   line.Put(s.key);
   line.Put(" ]");
-  emitLine();
-  rule(0, 69);
+  emit(line.View());
+  Rule(emit, 0, 69);
   emit(std::string_view(ColumnTitles(w)));
+  EmitRows(s, w, emit);
+  EmitPolygon(s, w, emit);
+  if (!s.arcs.empty()) EmitArcs(s, w, emit);
+}
 
+template <class Out>
+void SectionLayout::EmitRows(const AreaSection& s, const AreaColumnWidths& w, Out& emit) {
+  LineLayout& line = line_;
   int number = 0;
   for (const AreaRow& row : s.rows) {
     line.Clear();
@@ -257,9 +282,14 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
     line.PadAngle(row.direction);
     line.PadAngle(row.included);
     line.Fixed(row.length, row.lengthUnits, 9, 3);
-    emitLine();
+    emit(line.View());
   }
+}
 
+// The double area sums, the areas and the polygon's machine area.
+template <class Out>
+void SectionLayout::EmitPolygon(const AreaSection& s, const AreaColumnWidths& w, Out& emit) {
+  LineLayout& line = line_;
   // The sums end where the rows' product columns begin.
   const int lead = w.NameWidth + w.XWidth + w.XDiffWidth + w.YWidth + w.YDiffWidth + 11;
   line.Clear();
@@ -270,7 +300,7 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
   line.Pad(s.s2, w.XYDiffWidth);
   line.Repeat(' ', 22);
   line.Fixed(s.perimeter, 9, 3);
-  emitLine();
+  emit(line.View());
 
   line.Clear();
   line.Pad(kAreaTitle, lead);
@@ -278,19 +308,23 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
   line.Pad(s.a1, w.XDiffYWidth);
   line.Put(' ');
   line.Pad(s.a2, w.XYDiffWidth);
-  emitLine();
+  emit(line.View());
 
-  rule(0, 56);
-  machineArea(s.polygonMachineArea);
-  if (s.arcs.empty()) return;
+  Rule(emit, 0, 56);
+  MachineArea(emit, s.polygonMachineArea);
+}
 
+// The arc sides, their segments' subtotal and the parcel's machine area.
+template <class Out>
+void SectionLayout::EmitArcs(const AreaSection& s, const AreaColumnWidths& w, Out& emit) {
+  LineLayout& line = line_;
   line.Clear();
   line.Pad(kArcStartTitle, w.NameWidth + 2);
   line.Pad(kArcEndTitle, w.NameWidth + 2);
   line.Repeat(' ', 5);
   line.Put(lit::kAreaArcColumns);
   line.Pad(kArcAreaTitle, w.XDiffYWidth + 2);
-  emitLine();
+  emit(line.View());
 
   for (const AreaArcRow& arc : s.arcs) {
     line.Clear();
@@ -312,22 +346,22 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
     }
     line.Put(' ');
     line.Pad(arc.segmentText, w.XDiffYWidth);
-    emitLine();
+    emit(line.View());
   }
 
   line.Clear();
   line.Pad(kSubtotalTitle, 2 * w.NameWidth + 89);
   line.Put(' ');
   line.Pad(s.subtotal, w.XDiffYWidth);
-  emitLine();
+  emit(line.View());
 
-  rule(0, 56);
+  Rule(emit, 0, 56);
   line.Clear();
   line.Repeat(' ', 36);
   line.Put(s.total);
-  emitLine();
-  machineArea(s.machineArea);
-  rule(0, 70);
+  emit(line.View());
+  MachineArea(emit, s.machineArea);
+  Rule(emit, 0, 70);
 }
 
 std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumnWidths& w) {

@@ -213,12 +213,52 @@ void DrawingOutput::Finish() {
   RemoveBody();
 }
 
+// The footer and its groups written into the drawing `path` from byte `at`
+// on, by a thread of its own (or at once, where no thread can be had).
+class FooterInPlace {
+ public:
+  FooterInPlace(const std::string& path, uint64_t at, const ConversionOptions& opt, HandleCounter& handles,
+                DrawingGroups& groups)
+      : opt_(opt), handles_(handles), groups_(groups) {
+    out_.OpenAt(path, at);
+    try {
+      thread_ = std::thread(&FooterInPlace::Write, this);
+    } catch (...) {
+      Write();  // no thread to be had: the footer first, as it comes
+    }
+  }
+  ~FooterInPlace() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Waits for the footer; rethrows what stopped it. The byte after it.
+  uint64_t Wait() {
+    if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    return out_.Written();
+  }
+
+ private:
+  void Write() noexcept {
+    try {
+      WriteFooterAndGroups(out_, opt_, handles_, groups_);
+      out_.Close();
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+  const ConversionOptions& opt_;
+  HandleCounter& handles_;
+  DrawingGroups& groups_;
+  LineWriter out_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
 void DrawingOutput::AssembleWithGroups() {
   // The header comes first. The footer and its groups then go to their place
-  // in the drawing, after the entities' room, written by a thread of their
-  // own while the entities are copied in. The header names the handle after
-  // the groups': the footer passes over 1000 handles and gives one to each
-  // group, so it is known before them.
+  // in the drawing, after the entities' room, while the entities are copied
+  // in. The header names the handle after the groups': the footer passes over
+  // 1000 handles and gives one to each group, so it is known before them.
   const uint64_t entities = body_.Written();
   body_.Close();
   HandleCounter afterGroups = target_.handles;
@@ -229,40 +269,19 @@ void DrawingOutput::AssembleWithGroups() {
   WriteHeader(drawing_, extents_, opt_, afterHeader);
   drawing_.Flush();
   const uint64_t footerAt = drawing_.Written() + entities;
-  LineWriter footerOut;
-  footerOut.OpenAt(drawing_.Path(), footerAt);
-  std::exception_ptr footerFailure;
-  auto footer = [&]() noexcept {
-    try {
-      WriteFooterAndGroups(footerOut, opt_, target_.handles, *groups_);
-      footerOut.Close();
-    } catch (...) {
-      footerFailure = std::current_exception();
-    }
-  };
-  std::thread thread;
-  try {
-    thread = std::thread(footer);
-  } catch (...) {
-    footer();  // no thread to be had: the footer first, as it comes
-  }
-  // What fails here counts only after what failed in the footer, which the
-  // drawing comes after.
-  auto waitForFooter = [&] {
-    if (thread.joinable()) thread.join();
-    if (footerFailure) std::rethrow_exception(footerFailure);
-  };
+  FooterInPlace footer(drawing_.Path(), footerAt, opt_, target_.handles, *groups_);
   try {
     drawing_.AppendFile(body_.Path(), 0, entities);
   } catch (...) {
-    waitForFooter();
+    // What fails here counts only after what failed in the footer, which the
+    // drawing comes after.
+    footer.Wait();
     throw;
   }
   // The entities are in the drawing, which is all a drawing put together
   // again below takes them from: the body goes while the footer is written.
   RemoveBody();
-  waitForFooter();
-  const uint64_t footerEnd = footerOut.Written();
+  const uint64_t footerEnd = footer.Wait();
   if (target_.handles.last == afterGroups.last) {
     target_.handles = afterHeader;
     drawing_.MoveTo(footerEnd);

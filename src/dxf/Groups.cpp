@@ -324,6 +324,35 @@ void DrawingGroups::WriteDictionaryEntries(LineWriter& out, HandleCounter& handl
   named_ = true;
 }
 
+namespace {
+
+// Text laid out in a block of its own and handed to the writer when full:
+// the many short pieces of the GROUP objects go out in a few large moves.
+class BlockOut {
+ public:
+  explicit BlockOut(LineWriter& out) : out_(out) {}
+  BlockOut(const BlockOut&) = delete;
+  BlockOut& operator=(const BlockOut&) = delete;
+  void Put(std::string_view text) {
+    if (static_cast<size_t>(std::end(block_) - at_) < text.size()) {
+      Flush();
+      if (text.size() > sizeof block_) return out_.Raw(text);
+    }
+    at_ = std::copy(text.begin(), text.end(), at_);
+  }
+  void Flush() {
+    out_.Raw(std::string_view(block_, static_cast<size_t>(at_ - block_)));
+    at_ = block_;
+  }
+
+ private:
+  LineWriter& out_;
+  char block_[1 << 14];
+  char* at_ = block_;
+};
+
+}  // namespace
+
 void DrawingGroups::WriteGroupObjects(LineWriter& out, HandleCounter& handles) {
   // Without dictionary entries before them, the groups take the handles
   // after the counter's (which stays where it is).
@@ -340,47 +369,31 @@ void DrawingGroups::WriteGroupObjects(LineWriter& out, HandleCounter& handles) {
   DxfPair(headLines, " 70", "     1");
   DxfPair(headLines, " 71", "     1");
   const std::string head = std::move(headLines.Buffer());
-  // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair
-  // per member. They are laid out in a block of their own and the block
-  // handed to the writer when full.
-  char block[1 << 14];
-  char* at = block;
-  char* const end = block + sizeof block;
-  auto flush = [&] {
-    out.Raw(std::string_view(block, static_cast<size_t>(at - block)));
-    at = block;
-  };
-  auto put = [&](std::string_view text) {
-    if (static_cast<size_t>(end - at) < text.size()) {
-      flush();
-      if (text.size() > sizeof block) return out.Raw(text);
-    }
-    at = std::copy(text.begin(), text.end(), at);
-  };
+  // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair per member.
+  BlockOut block(out);
   char digits[16];
-  auto putHandle = [&](uint64_t handle) { put(HandleText(handle, digits)); };
   uint64_t g = g0_;
   bool first = true;
   auto member = [&](bool opens, uint64_t handle) {
     if (opens) {
-      put(first ? "  0\r\nGROUP\r\n  5\r\n" : "\r\n  0\r\nGROUP\r\n  5\r\n");
+      block.Put(first ? "  0\r\nGROUP\r\n  5\r\n" : "\r\n  0\r\nGROUP\r\n  5\r\n");
       first = false;
-      putHandle(++g);
-      put("\r\n");
-      put(head);
-      put("340\r\n");
+      block.Put(HandleText(++g, digits));
+      block.Put("\r\n");
+      block.Put(head);
+      block.Put("340\r\n");
     } else {
-      put("\r\n340\r\n");
+      block.Put("\r\n340\r\n");
     }
-    putHandle(handle);
+    block.Put(HandleText(handle, digits));
   };
   TakeVertexMembers();
   bool opens = false, vertex = false;
   uint64_t value = 0;
   for (const GroupList* list : {&points_, &parcels_})
     for (GroupList::Reader r(*list); r.Next(opens, vertex, value);) member(opens, value);
-  if (!first) put("\r\n");
-  flush();
+  if (!first) block.Put("\r\n");
+  block.Flush();
 }
 
 void DrawingGroups::TakeVertexMembers() {
