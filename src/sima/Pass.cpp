@@ -77,6 +77,8 @@ class Pass {
 
  private:
   void OnPoint(std::string_view rest);
+  // The point's entry in the table, as the record gives it.
+  void Define(const PointRecord& r);
   void OnVertex(std::string_view rest);
   void OnArc(std::string& rest);
   void OnBlockHeader();
@@ -232,18 +234,6 @@ void Pass::OnPoint(std::string_view rest) {
     Report(Diagnostic::CoordinateDigits, line_, lit::kCoordError, Str(xRaw, Str(":", yRaw)));
   }
 
-  SurveyPoint& p = table_.At(number);
-  p.status = PointStatus::Defined;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  p.SetName(name);
-  p.number = number;
-  p.line = lineNo_;
-  p.decimalsX = decX;
-  p.decimalsY = decY;
-  p.SetZText(zText);
-
   r.number = number;
   r.name = name;
   r.simaX = xRaw;
@@ -257,9 +247,24 @@ void Pass::OnPoint(std::string_view rest) {
   r.decimalsX = decX;
   r.decimalsY = decY;
   r.line = lineNo_;
+  Define(r);
   const Parcel& b = parcel_;
   r.block = b.Drawn() && !b.ended && !b.vertices.empty() ? &Record(false) : nullptr;
   for (RunOutput* o : outputs_) o->Point(r);
+}
+
+void Pass::Define(const PointRecord& r) {
+  SurveyPoint& p = table_.At(r.number);
+  p.status = PointStatus::Defined;
+  p.x = r.x;
+  p.y = r.y;
+  p.z = r.z;
+  p.SetName(r.name);
+  p.number = r.number;
+  p.line = r.line;
+  p.decimalsX = r.decimalsX;
+  p.decimalsY = r.decimalsY;
+  p.SetZText(r.zText);
 }
 
 void Pass::OnVertex(std::string_view rest) {
