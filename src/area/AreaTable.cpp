@@ -403,6 +403,12 @@ void AreaTableWriter::Batch::Add(const BlockRecord& block, const ConversionOptio
   AppendParcel(block, options, ring, arcs);
   p.ringSize = ring.size() - p.ring;
   p.arcCount = arcs.size() - p.arcs;
+  // The names are the reader's until copied here.
+  for (size_t i = p.ring; i < ring.size(); ++i) ring[i].name = names.Keep(ring[i].name);
+  for (size_t i = p.arcs; i < arcs.size(); ++i) {
+    arcs[i].start.name = names.Keep(arcs[i].start.name);
+    arcs[i].end.name = names.Keep(arcs[i].end.name);
+  }
   parcels.push_back(p);
 }
 
@@ -419,13 +425,17 @@ void AreaTableWriter::Batch::Empty() noexcept {
   // A batch holds about kBatchPoints points, and one parcel more at most;
   // the room of one that held an unusually long parcel (or key) goes.
   constexpr size_t kKeptRoom = 2 * (kBatchPoints + kKeptPoints);
-  if (ring.capacity() > kKeptRoom) ring = {};
+  if (ring.capacity() > kKeptRoom) {
+    ring = {};
+    names = {};
+  }
   if (arcs.capacity() > kKeptPoints) arcs = {};
   if (keys.capacity() > 16 * kKeptRoom) keys = {};
   parcels.clear();
   keys.clear();
   ring.clear();
   arcs.clear();
+  names.Clear();
 }
 
 void AreaTableWriter::WriteParcel(const BlockRecord& block, const ConversionOptions& options) {

@@ -96,7 +96,8 @@ class AreaTableWriter {
 
  private:
   // The parcels handed over at a time, packed one after the other: their
-  // keys in one text, their rings in one list, their arcs in another. The run
+  // keys in one text, their rings in one list (with their points' names in a
+  // store of their own), their arcs in another. The run
   // fills a batch, the worker reads it and empties it, and the run fills it
   // again: no list is made or freed a parcel.
   struct Batch {
@@ -112,6 +113,7 @@ class AreaTableWriter {
     std::string keys;
     std::vector<AreaPoint> ring;
     std::vector<AreaArc> arcs;
+    TextStore names;  // the points' names
 
     void Add(const BlockRecord& block, const ConversionOptions& options, int nameWidth);
     ParcelView View(const Parcel& p) const;

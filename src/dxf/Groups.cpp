@@ -260,15 +260,40 @@ namespace {
 // first comma (the field a record of the group record files gives).
 std::string_view NameField(std::string_view text) { return text.substr(0, text.find(',')); }
 
+// A name's length: one byte, or 255 and four bytes.
+constexpr uint8_t kLongName = 255;
+
 }  // namespace
 
-DrawingGroups::DrawingGroups(bool level2) : level2_(level2), names_(new GroupNames) {}
+void DrawingGroups::NameList::Add(std::string_view name) {
+  if (name.size() < kLongName) {
+    bytes_.push_back(static_cast<char>(name.size()));
+  } else {
+    const auto length = static_cast<uint32_t>(std::min<size_t>(name.size(), UINT32_MAX));
+    char bytes[4];
+    std::memcpy(bytes, &length, 4);
+    bytes_.push_back(static_cast<char>(kLongName));
+    bytes_.append(bytes, 4);
+    name = name.substr(0, length);
+  }
+  bytes_.append(name);
+}
 
-DrawingGroups::~DrawingGroups() { delete names_; }
+std::string_view DrawingGroups::NameList::Next(size_t& at) const {
+  size_t length = static_cast<uint8_t>(bytes_[at++]);
+  if (length == kLongName) {
+    uint32_t longLength;
+    std::memcpy(&longLength, bytes_.data() + at, 4);
+    at += 4;
+    length = longLength;
+  }
+  const std::string_view name = std::string_view(bytes_).substr(at, length);
+  at += length;
+  return name;
+}
 
 void DrawingGroups::OpenPointGroup(uint64_t nameLabel, std::string_view name, int32_t number) {
-  // Point groups come first in the dictionary: each is named as it comes.
-  UniqueName(*names_, NameField(name));
+  pointNames_.Add(NameField(name));
   points_.Open(nameLabel);
   if (level2_) members_.Add(static_cast<uint32_t>(number), nameLabel);
 }
@@ -282,13 +307,7 @@ void DrawingGroups::PointMarker(uint64_t marker, int32_t number, bool inGroup) {
 void DrawingGroups::AddToPointGroup(uint64_t handle) { points_.Add(handle); }
 
 void DrawingGroups::OpenParcelGroup(uint64_t polyline, std::string_view key) {
-  // Named once every point group is: kept, each after its length, until then.
-  const std::string_view name = NameField(key);
-  const auto length = static_cast<uint32_t>(std::min<size_t>(name.size(), UINT32_MAX));
-  char bytes[4];
-  std::memcpy(bytes, &length, 4);
-  parcelNames_.append(bytes, 4);
-  parcelNames_.append(name.substr(0, length));
+  parcelNames_.Add(NameField(key));
   parcels_.Open(polyline);
 }
 
@@ -299,27 +318,17 @@ void DrawingGroups::ParcelVertex(int32_t number) {
 void DrawingGroups::AddToParcelGroup(uint64_t handle) { parcels_.Add(handle); }
 
 void DrawingGroups::WriteDictionaryEntries(LineWriter& out, HandleCounter& handles) {
-  if (named_) {
-    // Named again (a footer with more than one "$A2"): the point groups'
-    // names as they were, the parcels' named anew after them.
-    auto names = std::make_unique<GroupNames>();
-    size_t offset = 0;
-    for (size_t i = 0; i < points_.Groups(); ++i) UniqueName(*names, names_->used.NameAt(offset));
-    delete std::exchange(names_, names.release());
-  }
+  // Point groups come first, then parcel groups; each name is made unique
+  // among those before it. A footer with "$A2" more than once names them
+  // all again, alike.
+  GroupNames names;
+  names.used.ReserveKeys(pointNames_.Bytes() + parcelNames_.Bytes());
   g0_ = handles.last;
-  size_t offset = 0;
-  for (size_t i = 0; i < points_.Groups(); ++i) {
-    DxfPair(out, "  3", names_->used.NameAt(offset));
-    DxfPair(out, "350", NextHandle(handles));
-  }
-  for (size_t at = 0; at < parcelNames_.size();) {
-    uint32_t length;
-    std::memcpy(&length, parcelNames_.data() + at, 4);
-    const std::string_view name = std::string_view(parcelNames_).substr(at + 4, length);
-    at += 4 + size_t{length};
-    DxfPair(out, "  3", UniqueName(*names_, name));
-    DxfPair(out, "350", NextHandle(handles));
+  for (const NameList* list : {&pointNames_, &parcelNames_}) {
+    for (size_t at = 0; at < list->Bytes();) {
+      DxfPair(out, "  3", UniqueName(names, list->Next(at)));
+      DxfPair(out, "350", NextHandle(handles));
+    }
   }
   named_ = true;
 }
