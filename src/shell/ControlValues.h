@@ -1,27 +1,11 @@
 // The state of the main window's controls that the settings file and the run
-// read, field by field under the controls' own names, and the combo box rules.
+// read, field by field under the controls' own names, and the radio pair rule.
 #pragma once
 #include <string>
-#include <vector>
+
+#include "platform/ComboBox.h"
 
 namespace kv {
-
-// A drop-down combo box with an editable text field. All texts are code page
-// 932 bytes.
-struct ComboBox {
-  std::vector<std::string> items;
-  int itemIndex = -1;  // -1: no item selected
-  std::string text;    // what the edit field shows
-
-  bool operator==(const ComboBox&) const = default;
-};
-
-// Sets the selected item the way the window's combo box does:
-// - index -1 on a box without a selection changes nothing (the text stays);
-// - index -1 on a box with a selection clears the selection and the text;
-// - an index outside the item list selects nothing (-1) and clears the text;
-// - a valid index selects that item and its text replaces the text.
-void SelectComboIndex(ComboBox& combo, int index);
 
 // Checks or unchecks one radio button of a pair. Checking it unchecks the
 // other button; unchecking it leaves the other button as it is.

@@ -329,11 +329,7 @@ ComboBox Get(const TComboBox& box) {
 
 void Put(const TComboBox& box, const ComboBox& v) {
   if (box.Items() != v.items) box.SetItems(v.items);
-  if (v.itemIndex >= 0) {
-    if (box.ItemIndex() != v.itemIndex) box.SetItemIndex(v.itemIndex);
-  } else if (box.ItemIndex() >= 0) {
-    box.SetItemIndex(-1);
-  }
+  box.SetItemIndex(v.itemIndex);
   if (box.Text() != v.text) box.SetText(v.text);
 }
 

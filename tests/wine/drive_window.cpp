@@ -174,6 +174,21 @@ int wmain(int argc, wchar_t** argv) {
   Check(TextOf(status->hwnd).empty(), L"status line not empty at start");
   const Child* pointSize = ByPlace(all, L"Edit", 242, 93);
   Check(pointSize && TextOf(pointSize->hwnd) == L"0.5", L"eTenSize does not show 0.5");
+  // The position boxes show their first-start items selected, the rounding
+  // boxes nothing, the scale box its first item.
+  const struct {
+    int l, t, index;
+    const wchar_t* text;
+  } combos[] = {{222, 180, 0, L"上"}, {274, 180, 2, L"左下"}, {222, 348, 1, L"下"}, {274, 348, 4, L"左上"},
+                {458, 349, -1, L""},  {458, 373, -1, L""},    {458, 397, -1, L""},  {530, 212, 0, L"1"}};
+  for (const auto& c : combos) {
+    const Child* box = ByPlace(all, L"ComboBox", c.l, c.t);
+    DWORD_PTR selected = 0;
+    if (box) SendMessageTimeoutW(box->hwnd, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selected);
+    Check(box && TextOf(box->hwnd) == c.text && static_cast<int>(selected) == c.index,
+          L"the combo box at " + std::to_wstring(c.l) + L"," + std::to_wstring(c.t) + L" does not show item " +
+              std::to_wstring(c.index) + L" " + c.text);
+  }
 
   // One run: fill the SIMA file name, press the run button, answer the
   // message boxes until the status line says the run ended (after at least
