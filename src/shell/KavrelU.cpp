@@ -4,7 +4,7 @@
 #include <chrono>
 #include <exception>
 
-#include "cadlink/Acad11ACtrl.h"
+#include "cadlink/CadLink.h"
 #include "platform/Shell.h"
 #include "shell/Run.h"
 #include "shell/Settings.h"
