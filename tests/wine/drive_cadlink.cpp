@@ -114,9 +114,12 @@ int wmain(int argc, wchar_t** argv) {
        drawZ = SecondEditRightOf(all, L"Ｚ座標：");
   HWND angle = EditRightOf(all, Label(all, L"回転角："));
   const std::pair<const wchar_t*, HWND> needed[] = {
-      {L"eSimaName", simaName}, {L"outName", outName},   {L"StatusBar1", status}, {L"bKavrel", run},
-      {L"CuteButton4", pickOrigin}, {L"CuteButton3", pickRotation}, {L"rSokuKei", survey}, {L"rSuuKei", math},
-      {L"eXout", drawX},        {L"eYout", drawY},       {L"eZout", drawZ},       {L"eAngleDo", angle},
+      {L"simaNameEdit", simaName},       {L"outputNameEdit", outName},
+      {L"statusBar", status},            {L"runButton", run},
+      {L"pickOriginButton", pickOrigin}, {L"pickRotationButton", pickRotation},
+      {L"surveyAxesRadio", survey},      {L"mathAxesRadio", math},
+      {L"drawingOriginXEdit", drawX},    {L"drawingOriginYEdit", drawY},
+      {L"drawingOriginZEdit", drawZ},    {L"rotationEdit", angle},
   };
   bool missing = false;
   for (const auto& [name, h] : needed) {

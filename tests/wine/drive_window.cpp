@@ -153,9 +153,9 @@ int wmain(int argc, wchar_t** argv) {
   const Child* simaName = ByPlace(all, L"Edit", 8, 32);
   const Child* outName = ByPlace(all, L"Edit", 56, 488);
   const Child* status = ByPlace(all, L"msctls_statusbar32", 0, 510);
-  Check(simaName && simaName->place.right == 609 && simaName->place.bottom == 20, L"eSimaName");
-  Check(outName && outName->place.right == 561 && outName->place.bottom == 20, L"outName");
-  Check(status && status->place.right == 627 && status->place.bottom == 19, L"StatusBar1");
+  Check(simaName && simaName->place.right == 609 && simaName->place.bottom == 20, L"simaNameEdit");
+  Check(outName && outName->place.right == 561 && outName->place.bottom == 20, L"outputNameEdit");
+  Check(status && status->place.right == 627 && status->place.bottom == 19, L"statusBar");
   if (!simaName || !outName || !status) {
     TerminateProcess(pi.hProcess, 1);
     return 1;
@@ -173,7 +173,7 @@ int wmain(int argc, wchar_t** argv) {
   Check(TextOf(simaName->hwnd).empty() && TextOf(outName->hwnd).empty(), L"name boxes not empty");
   Check(TextOf(status->hwnd).empty(), L"status line not empty at start");
   const Child* pointSize = ByPlace(all, L"Edit", 242, 93);
-  Check(pointSize && TextOf(pointSize->hwnd) == L"0.5", L"eTenSize does not show 0.5");
+  Check(pointSize && TextOf(pointSize->hwnd) == L"0.5", L"pointSizeEdit does not show 0.5");
   // The position boxes show their first-start items selected, the rounding
   // boxes nothing, the scale box its first item.
   const struct {

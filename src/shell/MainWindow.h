@@ -1,4 +1,4 @@
-// The main window TKavrelF: every control under its real name with its place,
+// The main window: every control, named for what it does, with its place,
 // caption, items and hint, and the handlers of the window's events.
 #pragma once
 #include <functional>
@@ -19,12 +19,12 @@ inline constexpr std::string_view kApplicationTitle = "Kavrel";
 // The help document, looked for in the current working folder, then in the
 // folder of the program.
 inline constexpr std::string_view kHelpDocument = "Kavrel.PDF";
-inline constexpr int kFormClientWidth = 627, kFormClientHeight = 529;
+inline constexpr int kWindowClientWidth = 627, kWindowClientHeight = 529;
 // Pending messages are let through at most this often during a run.
 inline constexpr int kProcessMessagesEveryMs = 20;
 
 // What the window reaches outside itself; tests replace these.
-struct FormServices {
+struct WindowServices {
   std::function<std::string()> settingsFolder;
   std::function<bool(const std::string&)> fileExists;
   std::function<bool(const std::string&)> openDocument;
@@ -44,31 +44,32 @@ struct FormServices {
   CadLink* cadLink = nullptr;
 };
 // The platform's services (the CAD link's part left to the form).
-FormServices DefaultFormServices();
+WindowServices DefaultWindowServices();
 
 // The form: caption, client size and fonts.
-FormDef KavrelFormDef();
+FormDef MainWindowDef();
 
-class TKavrelF {
+class MainWindow {
  public:
-  // Creates every control on `ui` (made from KavrelFormDef) and binds the
-  // handlers. The creator then calls FormCreate, as the window's creation does.
-  explicit TKavrelF(FormUi& ui, FormServices services = DefaultFormServices());
-  TKavrelF(const TKavrelF&) = delete;
-  TKavrelF& operator=(const TKavrelF&) = delete;
+  // Creates every control on `ui` (made from MainWindowDef) and binds the
+  // handlers. The creator then calls WindowCreate, as the window's creation
+  // does.
+  explicit MainWindow(FormUi& ui, WindowServices services = DefaultWindowServices());
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
   // Event handlers.
-  void FormCreate();
-  void bStoreNameClick();
-  void Button1Click();
-  void Button2Click();
-  void CuteButton1Click();
-  void CuteButton3Click();
-  void CuteButton4Click();
-  void bKavrelClick();
+  void WindowCreate();
+  void ChooseSimaClick();
+  void ChooseOutputClick();
+  void HelpClick();
+  void ClearTransformClick();
+  void PickRotationClick();
+  void PickOriginClick();
+  void RunClick();
 
   // Every control's state as a record, and back: each control that holds a
-  // value is bound to its field of the same name (the lists in KavrelU.cpp).
+  // value is bound to its field of the same name (the lists in MainWindow.cpp).
   ControlValues ReadControls() const;
   void WriteControls(const ControlValues& c);
 
@@ -78,45 +79,46 @@ class TKavrelF {
   bool Running() const { return running_; }
 
   // Top row.
-  TButton bStoreName;
-  TCheckBox cDXFext1, cDXFext2;
-  TButton Button2, bKavrel;
-  TEdit eSimaName;
+  TButton chooseSimaButton;
+  TCheckBox groupLevel1Check, groupLevel2Check;
+  TButton helpButton, runButton;
+  TEdit simaNameEdit;
   // 地番（画地名） with 筆（画地） in its lower part.
-  TGroupBox GroupBox1, GroupBox5;
-  TRadioButton rChiban1, rChiban2;
-  TEdit eChibanSize, eChibanStyle, eChibanGaso;
-  TRadioButton rFude1, rFude2;
-  TCheckBox c2D;
-  TEdit eFudeGaso;
+  TGroupBox lotGroup, parcelGroup;
+  TRadioButton lotNumbersOnRadio, lotNumbersOffRadio;
+  TEdit lotSizeEdit, lotStyleEdit, lotLayerEdit;
+  TRadioButton parcelLinesOnRadio, parcelLinesOffRadio;
+  TCheckBox lines2DCheck;
+  TEdit parcelLayerEdit;
   // 筆界点 with 筆界（画地）点名称 and Ｚ座標値 inside.
-  TGroupBox GroupBox6, GroupBox8, GroupBox9;
-  TRadioButton rTen1, rTen2;
-  TEdit eTenSize, eTenGaso;
-  TRadioButton rTN1, RadioButton16;
-  TComboBox cTNIchi1, cTNIchi2;
-  TEdit eTNSize, eTNHanare, eTNStyle, eTenMeGaso;
-  TRadioButton rZ1, rZ2;
-  TComboBox rZIchi1, rZIchi2;
-  TEdit rZSize, rZHanare, rZStyle, rZGaso;
+  TGroupBox pointGroup, nameGroup, heightGroup;
+  TRadioButton pointsOnRadio, pointsOffRadio;
+  TEdit pointSizeEdit, pointLayerEdit;
+  TRadioButton namesOnRadio, namesOffRadio;
+  TComboBox nameSideCombo, nameAlignCombo;
+  TEdit nameSizeEdit, nameOffsetEdit, nameStyleEdit, nameLayerEdit;
+  TRadioButton heightsOnRadio, heightsOffRadio;
+  TComboBox heightSideCombo, heightAlignCombo;
+  TEdit heightSizeEdit, heightOffsetEdit, heightStyleEdit, heightLayerEdit;
   // 座標変換系, 入力単位, 作図単位.
-  TGroupBox GroupBox7, GroupBox2, GroupBox3;
-  TRadioButton rSokuKei, rSuuKei;
-  TButton CuteButton1, CuteButton2, CuteButton3, CuteButton4;
-  TEdit eXInOrg, eYInOrg, eZInOrg, eXout, eYout, eZout, eAngleDo;
-  TComboBox cScale;
-  TRadioButton rInmm, rInm, rOutmm, rOutm;
+  TGroupBox transformGroup, inputUnitGroup, drawingUnitGroup;
+  TRadioButton surveyAxesRadio, mathAxesRadio;
+  TButton clearTransformButton, calculateButton, pickRotationButton, pickOriginButton;
+  TEdit surveyOriginXEdit, surveyOriginYEdit, surveyOriginZEdit;
+  TEdit drawingOriginXEdit, drawingOriginYEdit, drawingOriginZEdit, rotationEdit;
+  TComboBox scaleCombo;
+  TRadioButton inputMillimetresRadio, inputMetresRadio, drawingMillimetresRadio, drawingMetresRadio;
   // 面積値.
-  TGroupBox GroupBox4;
-  TRadioButton RadioButton1, RadioButton2;
-  TComboBox CCoordRound, CCalcRound, CMensekiRound;
-  TEdit eGap;
-  TCheckBox CheckBox1;
+  TGroupBox areaGroup;
+  TRadioButton showAreaRadio, hideAreaRadio;
+  TComboBox coordRoundingCombo, calcRoundingCombo, areaRoundingCombo;
+  TEdit areaGapEdit;
+  TCheckBox areaUnitCheck;
   // Output name and status.
-  TButton Button1;
-  TCheckBox cOut;
-  TEdit outName;
-  TStatusBar StatusBar1;
+  TButton chooseOutputButton;
+  TCheckBox useOutputNameCheck;
+  TEdit outputNameEdit;
+  TStatusBar statusBar;
 
  private:
   void CreateControls();
@@ -124,7 +126,7 @@ class TKavrelF {
   void CloseIfAsked();
 
   FormUi& ui_;
-  FormServices services_;
+  WindowServices services_;
   std::string settingsFolder_;
   HandleCounter handles_;
   ConversionOptions options_;
