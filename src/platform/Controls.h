@@ -26,6 +26,8 @@ enum class ControlKind {
 // Pixels in the form's client area.
 struct Place {
   int left = 0, top = 0, width = 0, height = 0;
+
+  bool operator==(const Place&) const = default;
 };
 
 // Everything a control is created with. Texts are code page 932.

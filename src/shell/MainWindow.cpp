@@ -1,6 +1,5 @@
 #include "shell/MainWindow.h"
 
-#include <array>
 #include <chrono>
 #include <exception>
 
@@ -13,6 +12,12 @@
 #include "text/Literals.h"
 
 namespace kv {
+
+namespace {
+
+std::string S(std::string_view v) { return std::string(v); }
+
+}  // namespace
 
 WindowServices DefaultWindowServices() {
   WindowServices s;
@@ -34,7 +39,8 @@ FormDef MainWindowDef() {
   return f;
 }
 
-MainWindow::MainWindow(FormUi& ui, WindowServices services) : ui_(ui), services_(std::move(services)) {
+MainWindow::MainWindow(FormUi& ui, WindowServices services)
+    : ui_(ui), services_(std::move(services)), ids_(CreateControls(ui)) {
   WindowServices defaults = DefaultWindowServices();
   if (!services_.settingsFolder) services_.settingsFolder = defaults.settingsFolder;
   if (!services_.fileExists) services_.fileExists = defaults.fileExists;
@@ -54,211 +60,6 @@ MainWindow::MainWindow(FormUi& ui, WindowServices services) : ui_(ui), services_
     };
   }
   if (!services_.cadBusy) services_.cadBusy = [link] { return CadBusy(*link); };
-  CreateControls();
-}
-
-namespace {
-
-std::string S(std::string_view v) { return std::string(v); }
-
-// Adds controls to one parent (the form or a group box), places relative to
-// the form's client area.
-struct Builder {
-  FormUi& ui;
-  int parent = -1;
-
-  int Add(ControlKind kind, std::string name, Place p, std::string_view caption = {},
-          std::string_view hint = {}) const {
-    ControlDef s;
-    s.kind = kind;
-    s.name = std::move(name);
-    s.parent = parent;
-    s.place = p;
-    s.caption = S(caption);
-    s.hint = S(hint);
-    return ui.Add(s);
-  }
-  template <class T>
-  T Make(ControlKind kind, std::string name, Place p, std::string_view caption = {},
-         std::string_view hint = {}) const {
-    T t;
-    t.ui = &ui;
-    t.id = Add(kind, std::move(name), p, caption, hint);
-    return t;
-  }
-  TEdit Edit(std::string name, Place p) const { return Make<TEdit>(ControlKind::Edit, std::move(name), p); }
-  TRadioButton Radio(std::string name, Place p, std::string_view caption) const {
-    return Make<TRadioButton>(ControlKind::RadioButton, std::move(name), p, caption);
-  }
-  TCheckBox Check(std::string name, Place p, std::string_view caption, std::string_view hint = {}) const {
-    return Make<TCheckBox>(ControlKind::CheckBox, std::move(name), p, caption, hint);
-  }
-  TComboBox Combo(std::string name, Place p) const {
-    return Make<TComboBox>(ControlKind::ComboBox, std::move(name), p);
-  }
-  TGroupBox Group(std::string name, Place p, std::string_view caption) const {
-    return Make<TGroupBox>(ControlKind::GroupBox, std::move(name), p, caption);
-  }
-  void Label(std::string name, Place p, std::string_view caption, bool secondFont = false) const {
-    ControlDef s;
-    s.kind = ControlKind::Label;
-    s.name = std::move(name);
-    s.parent = parent;
-    s.place = p;
-    s.caption = S(caption);
-    s.secondFont = secondFont;
-    ui.Add(s);
-  }
-  Builder In(const TGroupBox& g) const { return Builder{ui, g.id}; }
-};
-
-// An edit box ("...Edit") with its label before it (and a unit label after
-// it). Labels sit 4 pixels lower than the box so that their text lines up with
-// the box's.
-TEdit LabelledEdit(const Builder& b, std::string name, int labelLeft, int labelWidth, int top,
-                   int editWidth, std::string_view label, std::string_view unit = {}) {
-  const std::string base = name.substr(0, name.size() - 4);
-  b.Label(base + "Label", {labelLeft, top + 4, labelWidth, 12}, label);
-  int editLeft = labelLeft + labelWidth + 2;
-  if (!unit.empty()) b.Label(base + "Unit", {editLeft + editWidth + 4, top + 4, 18, 12}, unit);
-  return b.Edit(std::move(name), {editLeft, top, editWidth, 20});
-}
-
-}  // namespace
-
-void MainWindow::CreateControls() {
-  using namespace lit;
-  const Builder form{ui_};
-
-  chooseSimaButton = form.Make<TButton>(ControlKind::GradientButton, "chooseSimaButton", {8, 6, 121, 26},
-                                        kUiStoreName, kUiStoreNameHint);
-  groupLevel1Check = form.Check("groupLevel1Check", {144, 8, 113, 17}, kUiGroupLevel1, kUiGroupLevel1Hint);
-  groupLevel2Check = form.Check("groupLevel2Check", {280, 8, 113, 17}, kUiGroupLevel2, kUiGroupLevel2Hint);
-  helpButton = form.Make<TButton>(ControlKind::Button, "helpButton", {416, 8, 49, 25}, "HELP");
-  runButton = form.Make<TButton>(ControlKind::GradientButton, "runButton", {488, 6, 121, 26}, kUiKavrel,
-                                 kUiKavrelHint);
-  simaNameEdit = form.Edit("simaNameEdit", {8, 32, 609, 20});
-
-  // 地番（画地名）
-  lotGroup = form.Group("lotGroup", {8, 56, 161, 209}, kUiLotGroup);
-  const Builder lot = form.In(lotGroup);
-  lotNumbersOnRadio = lot.Radio("lotNumbersOnRadio", {16, 72, 60, 17}, kUiPresent);
-  lotNumbersOffRadio = lot.Radio("lotNumbersOffRadio", {88, 72, 60, 17}, kUiAbsent);
-  lotSizeEdit = LabelledEdit(lot, "lotSizeEdit", 16, 58, 93, 64, kUiTextSize, "mm");
-  lotStyleEdit = LabelledEdit(lot, "lotStyleEdit", 16, 58, 117, 86, kUiStyleName);
-  lotLayerEdit = LabelledEdit(lot, "lotLayerEdit", 16, 58, 141, 86, kUiLayerName);
-
-  // 筆（画地）, in the lower part of the lot group.
-  parcelGroup = lot.Group("parcelGroup", {16, 168, 145, 89}, kUiParcelGroup);
-  const Builder parcel = form.In(parcelGroup);
-  parcelLinesOnRadio = parcel.Radio("parcelLinesOnRadio", {24, 184, 62, 17}, kUiLinesOn);
-  parcelLinesOffRadio = parcel.Radio("parcelLinesOffRadio", {88, 184, 64, 17}, kUiLinesOff);
-  lines2DCheck = parcel.Check("lines2DCheck", {24, 206, 60, 17}, kUi2DLines);
-  parcelLayerEdit = LabelledEdit(parcel, "parcelLayerEdit", 24, 44, 228, 82, kUiLayerName);
-
-  // 筆界点
-  pointGroup = form.Group("pointGroup", {176, 56, 177, 425}, kUiPointGroup);
-  const Builder point = form.In(pointGroup);
-  pointsOnRadio = point.Radio("pointsOnRadio", {184, 72, 76, 17}, kUiPointsOn);
-  pointsOffRadio = point.Radio("pointsOffRadio", {264, 72, 76, 17}, kUiPointsOff);
-  pointSizeEdit = LabelledEdit(point, "pointSizeEdit", 184, 56, 93, 72, kUiSize, "mm");
-  pointLayerEdit = LabelledEdit(point, "pointLayerEdit", 184, 56, 117, 102, kUiLayerName);
-
-  // 筆界（画地）点名称 and Ｚ座標値: the same layout, one below the other.
-  struct LabelGroup {
-    TRadioButton* on;
-    TRadioButton* off;
-    TComboBox *side, *align;
-    TEdit *size, *offset, *style, *layer;
-  };
-  auto labelGroup = [&](const TGroupBox& g, int top, const LabelGroup& m, std::string_view onText,
-                        std::string_view offText, std::string_view sizeText,
-                        std::string_view styleText, std::array<const char*, 8> names) {
-    const Builder b = form.In(g);
-    *m.on = b.Radio(names[0], {192, top + 16, 72, 17}, onText);
-    *m.off = b.Radio(names[1], {266, top + 16, 74, 17}, offText);
-    const std::string side = names[2];  // "...SideCombo"
-    b.Label(side.substr(0, side.size() - 5) + "Label", {192, top + 40, 28, 12}, kUiPosition);
-    *m.side = b.Combo(names[2], {222, top + 36, 48, 20});
-    *m.align = b.Combo(names[3], {274, top + 36, 64, 20});
-    *m.size = LabelledEdit(b, names[4], 192, 52, top + 60, 68, sizeText, "mm");
-    *m.offset = LabelledEdit(b, names[5], 192, 52, top + 84, 68, kUiOffset, "mm");
-    *m.style = LabelledEdit(b, names[6], 192, 52, top + 108, 92, styleText);
-    *m.layer = LabelledEdit(b, names[7], 192, 52, top + 132, 92, kUiLayerName);
-  };
-  nameGroup = point.Group("nameGroup", {184, 144, 161, 161}, kUiNameGroup);
-  labelGroup(nameGroup, 144,
-             {&namesOnRadio, &namesOffRadio, &nameSideCombo, &nameAlignCombo, &nameSizeEdit, &nameOffsetEdit,
-              &nameStyleEdit, &nameLayerEdit},
-             kUiNamesOn, kUiNamesOff, kUiSize, kUiStyle,
-             {"namesOnRadio", "namesOffRadio", "nameSideCombo", "nameAlignCombo", "nameSizeEdit",
-              "nameOffsetEdit", "nameStyleEdit", "nameLayerEdit"});
-  heightGroup = point.Group("heightGroup", {184, 312, 161, 161}, kUiZGroup);
-  labelGroup(heightGroup, 312,
-             {&heightsOnRadio, &heightsOffRadio, &heightSideCombo, &heightAlignCombo, &heightSizeEdit,
-              &heightOffsetEdit, &heightStyleEdit, &heightLayerEdit},
-             kUiZOn, kUiZOff, kUiTextSize, kUiStyleName,
-             {"heightsOnRadio", "heightsOffRadio", "heightSideCombo", "heightAlignCombo", "heightSizeEdit",
-              "heightOffsetEdit", "heightStyleEdit", "heightLayerEdit"});
-
-  // 座標変換系: two columns of origin fields under their heads.
-  transformGroup = form.Group("transformGroup", {360, 56, 257, 185}, kUiTransformGroup);
-  const Builder tr = form.In(transformGroup);
-  surveyAxesRadio = tr.Radio("surveyAxesRadio", {368, 72, 84, 17}, kUiSurveyAxes);
-  mathAxesRadio = tr.Radio("mathAxesRadio", {456, 72, 84, 17}, kUiMathAxes);
-  clearTransformButton =
-      tr.Make<TButton>(ControlKind::PlainButton, "clearTransformButton", {544, 69, 66, 22}, kUiClearValues);
-  tr.Label("surveyOriginHead", {418, 98, 52, 12}, kUiSurveyOrigin);
-  calculateButton =
-      tr.Make<TButton>(ControlKind::PlainButton, "calculateButton", {474, 93, 40, 20}, kUiCalculate);
-  tr.Label("drawingOriginHead", {520, 98, 52, 12}, kUiDrawingOrigin);
-  surveyOriginXEdit = LabelledEdit(tr, "surveyOriginXEdit", 368, 48, 118, 90, kUiXCoord);
-  surveyOriginYEdit = LabelledEdit(tr, "surveyOriginYEdit", 368, 48, 141, 90, kUiYCoord);
-  surveyOriginZEdit = LabelledEdit(tr, "surveyOriginZEdit", 368, 48, 164, 90, kUiZCoord);
-  drawingOriginXEdit = tr.Edit("drawingOriginXEdit", {516, 118, 92, 20});
-  drawingOriginYEdit = tr.Edit("drawingOriginYEdit", {516, 141, 92, 20});
-  drawingOriginZEdit = tr.Edit("drawingOriginZEdit", {516, 164, 92, 20});
-  rotationEdit = LabelledEdit(tr, "rotationEdit", 368, 48, 188, 60, kUiRotation);
-  tr.Label("rotationUnit", {482, 192, 14, 12}, kUiDegrees);
-  pickOriginButton = tr.Make<TButton>(ControlKind::PlainButton, "pickOriginButton", {516, 187, 92, 22},
-                                      kUiPickOrigin, kUiPickOriginHint);
-  pickRotationButton = tr.Make<TButton>(ControlKind::PlainButton, "pickRotationButton", {368, 212, 96, 22},
-                                        kUiPickRotation, kUiPickRotationHint);
-  tr.Label("scaleLabel", {502, 216, 28, 12}, "S=1:");
-  scaleCombo = tr.Combo("scaleCombo", {530, 212, 78, 20});
-
-  inputUnitGroup = form.Group("inputUnitGroup", {360, 248, 113, 41}, kUiInputUnitGroup);
-  inputMillimetresRadio = form.In(inputUnitGroup).Radio("inputMillimetresRadio", {370, 265, 44, 17}, "mm");
-  inputMetresRadio = form.In(inputUnitGroup).Radio("inputMetresRadio", {420, 265, 44, 17}, "m");
-  drawingUnitGroup = form.Group("drawingUnitGroup", {480, 248, 113, 41}, kUiDrawingUnitGroup);
-  drawingMillimetresRadio =
-      form.In(drawingUnitGroup).Radio("drawingMillimetresRadio", {490, 265, 44, 17}, "mm");
-  drawingMetresRadio = form.In(drawingUnitGroup).Radio("drawingMetresRadio", {540, 265, 44, 17}, "m");
-
-  // 面積値
-  areaGroup = form.Group("areaGroup", {360, 296, 257, 185}, kUiAreaGroup);
-  const Builder area = form.In(areaGroup);
-  showAreaRadio = area.Radio("showAreaRadio", {368, 312, 60, 17}, kUiShowArea);
-  hideAreaRadio = area.Radio("hideAreaRadio", {432, 312, 70, 17}, kUiHideArea);
-  area.Label("areaSameAsLotNote", {368, 333, 244, 12}, kUiAreaSameAsLot, true);
-  area.Label("coordRoundingLabel", {368, 353, 88, 12}, kBoxCoordRound);
-  coordRoundingCombo = area.Combo("coordRoundingCombo", {458, 349, 150, 20});
-  area.Label("calcRoundingLabel", {368, 377, 88, 12}, kBoxCalcRound);
-  calcRoundingCombo = area.Combo("calcRoundingCombo", {458, 373, 150, 20});
-  area.Label("areaRoundingLabel", {368, 401, 88, 12}, kBoxAreaRound);
-  areaRoundingCombo = area.Combo("areaRoundingCombo", {458, 397, 150, 20});
-  area.Label("areaGapLabel", {368, 425, 30, 12}, "Gap");
-  areaGapEdit = area.Edit("areaGapEdit", {458, 421, 50, 20});
-  area.Label("areaGapUnit", {512, 425, 18, 12}, "mm");
-  areaUnitCheck = area.Check("areaUnitCheck", {368, 443, 180, 17}, kUiAreaUnit);
-  area.Label("roundingNote", {368, 462, 150, 12}, kUiRoundingNote);
-
-  // Output name and status line.
-  chooseOutputButton =
-      form.Make<TButton>(ControlKind::Button, "chooseOutputButton", {568, 464, 41, 25}, kUiBrowse);
-  useOutputNameCheck = form.Check("useOutputNameCheck", {8, 488, 49, 17}, kUiKeepName);
-  outputNameEdit = form.Edit("outputNameEdit", {56, 488, 561, 20});
-  statusBar = form.Make<TStatusBar>(ControlKind::StatusBar, "statusBar", {0, 510, 627, 19});
 
   // The checked buttons, the item lists and the scale's selection as designed.
   WriteControls(DesignTimeControls());
@@ -279,98 +80,70 @@ void MainWindow::CreateControls() {
   });
 }
 
+// The controls of the table, row by row, each in its group box.
+std::vector<int> MainWindow::CreateControls(FormUi& ui) {
+  std::vector<int> ids;
+  ids.reserve(kMainWindowControls.size());
+  for (const ControlRow& row : kMainWindowControls) {
+    ControlDef d;
+    d.kind = row.kind;
+    d.name = S(row.name);
+    d.parent = row.parent.empty() ? -1 : ids[FindControlRow(row.parent)];
+    d.place = row.place;
+    d.caption = S(row.caption);
+    d.hint = S(row.hint);
+    d.secondFont = row.secondFont;
+    ids.push_back(ui.Add(d));
+  }
+  return ids;
+}
+
 // --- Controls <-> record ----------------------------------------------------
 
 namespace {
 
-// Every control that holds a value, with its field of ControlValues (of the
-// same name): the window's state is read into the record and written back
-// through these lists.
-using F = MainWindow;
-using C = ControlValues;
-struct EditField {
-  TEdit F::*control;
-  std::string C::*field;
-};
-struct ButtonField {  // check boxes and radio buttons
-  TCheckBox F::*control;
-  bool C::*field;
-};
-struct ComboField {
-  TComboBox F::*control;
-  ComboBox C::*field;
-};
-
-const EditField kEditFields[] = {
-    {&F::simaNameEdit, &C::simaNameEdit}, {&F::lotSizeEdit, &C::lotSizeEdit},
-    {&F::lotStyleEdit, &C::lotStyleEdit}, {&F::lotLayerEdit, &C::lotLayerEdit},
-    {&F::parcelLayerEdit, &C::parcelLayerEdit}, {&F::pointSizeEdit, &C::pointSizeEdit},
-    {&F::pointLayerEdit, &C::pointLayerEdit}, {&F::nameSizeEdit, &C::nameSizeEdit},
-    {&F::nameOffsetEdit, &C::nameOffsetEdit}, {&F::nameStyleEdit, &C::nameStyleEdit},
-    {&F::nameLayerEdit, &C::nameLayerEdit}, {&F::heightSizeEdit, &C::heightSizeEdit},
-    {&F::heightOffsetEdit, &C::heightOffsetEdit}, {&F::heightStyleEdit, &C::heightStyleEdit},
-    {&F::heightLayerEdit, &C::heightLayerEdit}, {&F::surveyOriginXEdit, &C::surveyOriginXEdit},
-    {&F::surveyOriginYEdit, &C::surveyOriginYEdit}, {&F::surveyOriginZEdit, &C::surveyOriginZEdit},
-    {&F::drawingOriginXEdit, &C::drawingOriginXEdit}, {&F::drawingOriginYEdit, &C::drawingOriginYEdit},
-    {&F::drawingOriginZEdit, &C::drawingOriginZEdit}, {&F::rotationEdit, &C::rotationEdit},
-    {&F::areaGapEdit, &C::areaGapEdit}, {&F::outputNameEdit, &C::outputNameEdit},
-};
-
-const ButtonField kButtonFields[] = {
-    {&F::groupLevel1Check, &C::groupLevel1Check}, {&F::groupLevel2Check, &C::groupLevel2Check},
-    {&F::lotNumbersOnRadio, &C::lotNumbersOnRadio}, {&F::lotNumbersOffRadio, &C::lotNumbersOffRadio},
-    {&F::parcelLinesOnRadio, &C::parcelLinesOnRadio}, {&F::parcelLinesOffRadio, &C::parcelLinesOffRadio},
-    {&F::lines2DCheck, &C::lines2DCheck}, {&F::pointsOnRadio, &C::pointsOnRadio},
-    {&F::pointsOffRadio, &C::pointsOffRadio}, {&F::namesOnRadio, &C::namesOnRadio},
-    {&F::namesOffRadio, &C::namesOffRadio}, {&F::heightsOnRadio, &C::heightsOnRadio},
-    {&F::heightsOffRadio, &C::heightsOffRadio}, {&F::surveyAxesRadio, &C::surveyAxesRadio},
-    {&F::mathAxesRadio, &C::mathAxesRadio}, {&F::inputMillimetresRadio, &C::inputMillimetresRadio},
-    {&F::inputMetresRadio, &C::inputMetresRadio}, {&F::drawingMillimetresRadio, &C::drawingMillimetresRadio},
-    {&F::drawingMetresRadio, &C::drawingMetresRadio}, {&F::showAreaRadio, &C::showAreaRadio},
-    {&F::hideAreaRadio, &C::hideAreaRadio}, {&F::areaUnitCheck, &C::areaUnitCheck},
-    {&F::useOutputNameCheck, &C::useOutputNameCheck},
-};
-
-const ComboField kComboFields[] = {
-    {&F::nameSideCombo, &C::nameSideCombo}, {&F::nameAlignCombo, &C::nameAlignCombo},
-    {&F::heightSideCombo, &C::heightSideCombo}, {&F::heightAlignCombo, &C::heightAlignCombo},
-    {&F::scaleCombo, &C::scaleCombo}, {&F::coordRoundingCombo, &C::coordRoundingCombo},
-    {&F::calcRoundingCombo, &C::calcRoundingCombo}, {&F::areaRoundingCombo, &C::areaRoundingCombo},
-};
-
-ComboBox Get(const TComboBox& box) {
+ComboBox ComboOf(const FormUi& ui, int id) {
   ComboBox c;
-  c.items = box.Items();
-  c.itemIndex = box.ItemIndex();
-  c.text = box.Text();
+  c.items = ui.Items(id);
+  c.itemIndex = ui.ItemIndex(id);
+  c.text = ui.Text(id);
   return c;
 }
 
-void Put(const TComboBox& box, const ComboBox& v) {
-  if (box.Items() != v.items) box.SetItems(v.items);
-  box.SetItemIndex(v.itemIndex);
-  if (box.Text() != v.text) box.SetText(v.text);
+void PutCombo(FormUi& ui, int id, const ComboBox& v) {
+  if (ui.Items(id) != v.items) ui.SetItems(id, v.items);
+  ui.SetItemIndex(id, v.itemIndex);
+  if (ui.Text(id) != v.text) ui.SetText(id, v.text);
 }
 
 }  // namespace
 
 ControlValues MainWindow::ReadControls() const {
   ControlValues c;
-  for (const auto& [control, field] : kEditFields) c.*field = (this->*control).Text();
-  for (const auto& [control, field] : kButtonFields) c.*field = (this->*control).Checked();
-  for (const auto& [control, field] : kComboFields) c.*field = Get(this->*control);
+  for (std::size_t row = 0; row < kMainWindowControls.size(); ++row) {
+    const ControlRow& r = kMainWindowControls[row];
+    const int id = ids_[row];
+    if (r.text) c.*r.text = ui_.Text(id);
+    if (r.checked) c.*r.checked = ui_.Checked(id);
+    if (r.combo) c.*r.combo = ComboOf(ui_, id);
+  }
   return c;
 }
 
 void MainWindow::WriteControls(const ControlValues& c) {
-  for (const auto& [control, field] : kEditFields) (this->*control).SetText(c.*field);
-  for (const auto& [control, field] : kComboFields) Put(this->*control, c.*field);
+  for (std::size_t row = 0; row < kMainWindowControls.size(); ++row) {
+    const ControlRow& r = kMainWindowControls[row];
+    if (r.text) ui_.SetText(ids_[row], c.*r.text);
+    if (r.combo) PutCombo(ui_, ids_[row], c.*r.combo);
+  }
   // The unchecked buttons first, so that checking a radio button is not
   // undone by unchecking its partner.
-  for (const auto& [control, field] : kButtonFields)
-    if (!(c.*field)) (this->*control).SetChecked(false);
-  for (const auto& [control, field] : kButtonFields)
-    if (c.*field) (this->*control).SetChecked(true);
+  for (bool checked : {false, true}) {
+    for (std::size_t row = 0; row < kMainWindowControls.size(); ++row) {
+      const ControlRow& r = kMainWindowControls[row];
+      if (r.checked && c.*r.checked == checked) ui_.SetChecked(ids_[row], checked);
+    }
+  }
 }
 
 // --- Handlers ---------------------------------------------------------------

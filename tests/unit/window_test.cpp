@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,16 @@
 #include "platform/ControlsHeadless.h"
 #include "shell/MainWindow.h"
 #include "shell/Settings.h"
+#include "shell/SettingsTable.h"
 #include "text/File.h"
 
 namespace kv {
+
+// Places in the messages of failed checks.
+void PrintTo(const Place& p, std::ostream* os) {
+  *os << p.left << "," << p.top << " " << p.width << "x" << p.height;
+}
+
 namespace {
 
 using kvtest::FileOf;
@@ -53,7 +62,7 @@ class WindowTest : public ::testing::Test {
 
   std::string SettingsFile() const { return folder_ + "Kavrel.Ini"; }
   std::string Sample() const { return kvtest::SourceDir() + "/examples/sample.sim"; }
-  int Id(const char* name) const { return ui_.Find(name); }
+  int Id(std::string_view name) const { return ui_.Find(name); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> m;
     for (auto& msg : ui_.messages) m.push_back(msg.text);
@@ -70,6 +79,8 @@ class WindowTest : public ::testing::Test {
 
 // --- The controls ------------------------------------------------------------
 
+// The window as defined, typed here apart from the table of controls: the
+// top-level controls' places, captions and hints, and the groups' nesting.
 TEST_F(WindowTest, TopLevelControlsHaveTheirPlacesCaptionsAndHints) {
   EXPECT_EQ(ui_.Form().caption, Sjis("SIMAデータをAUTOOCADで展開する"));
   EXPECT_EQ(ui_.Form().clientWidth, 627);
@@ -118,10 +129,7 @@ TEST_F(WindowTest, TopLevelControlsHaveTheirPlacesCaptionsAndHints) {
     const ControlDef& s = ui_.DefOf(id);
     EXPECT_EQ(s.kind, r.kind);
     if (r.place.width) {
-      EXPECT_EQ(s.place.left, r.place.left);
-      EXPECT_EQ(s.place.top, r.place.top);
-      EXPECT_EQ(s.place.width, r.place.width);
-      EXPECT_EQ(s.place.height, r.place.height);
+      EXPECT_EQ(s.place, r.place);
     }
     EXPECT_EQ(s.caption, Sjis(r.caption));
     EXPECT_EQ(s.hint, Sjis(r.hint));
@@ -134,6 +142,52 @@ TEST_F(WindowTest, TopLevelControlsHaveTheirPlacesCaptionsAndHints) {
   EXPECT_EQ(ui_.DefOf(Id("inputMillimetresRadio")).parent, Id("inputUnitGroup"));
   EXPECT_EQ(ui_.DefOf(Id("drawingMetresRadio")).parent, Id("drawingUnitGroup"));
   EXPECT_TRUE(ui_.DefOf(Id("areaSameAsLotNote")).secondFont);
+}
+
+// The window creates the controls of its table and no others, in the table's
+// order, each with the table's kind, place, group, caption and hint.
+TEST_F(WindowTest, EveryControlIsCreatedAsTheTableSays) {
+  ASSERT_EQ(ui_.Count(), static_cast<int>(kMainWindowControls.size()));
+  for (const ControlRow& row : kMainWindowControls) {
+    SCOPED_TRACE(std::string(row.name));
+    const int id = Id(row.name);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(id, static_cast<int>(FindControlRow(row.name)));
+    const ControlDef& d = ui_.DefOf(id);
+    EXPECT_EQ(d.kind, row.kind);
+    EXPECT_EQ(d.place, row.place);
+    EXPECT_EQ(d.parent, row.parent.empty() ? -1 : Id(row.parent));
+    EXPECT_EQ(d.caption, row.caption);
+    EXPECT_EQ(d.hint, row.hint);
+    EXPECT_EQ(d.secondFont, row.secondFont);
+  }
+}
+
+// The settings table keeps a control's value by its field: every kept setting
+// is shown by exactly one control, and the controls whose value the file does
+// not keep are the ones ControlValues names so.
+TEST(WindowControlsTest, EveryKeptSettingLivesInOneControl) {
+  std::set<std::string_view> kept;
+  auto shownOnce = [&](auto field, auto ControlRow::*column, const SettingDef& s) {
+    if (!field) return;
+    int controls = 0;
+    for (const ControlRow& row : kMainWindowControls)
+      if (row.*column == field) ++controls, kept.insert(row.name);
+    EXPECT_EQ(controls, 1) << s.section << " " << s.key;
+  };
+  for (const SettingDef& s : KeptSettings()) {
+    shownOnce(s.edit, &ControlRow::text, s);
+    shownOnce(s.combo, &ControlRow::combo, s);
+    shownOnce(s.button, &ControlRow::checked, s);
+    shownOnce(s.partner, &ControlRow::checked, s);
+  }
+  std::vector<std::string_view> notKept;
+  for (const ControlRow& row : kMainWindowControls)
+    if ((row.text || row.checked || row.combo) && !kept.count(row.name)) notKept.push_back(row.name);
+  EXPECT_EQ(notKept, (std::vector<std::string_view>{"groupLevel1Check", "groupLevel2Check", "simaNameEdit",
+                                                    "lines2DCheck", "surveyAxesRadio", "mathAxesRadio",
+                                                    "inputMillimetresRadio", "inputMetresRadio",
+                                                    "drawingMillimetresRadio", "drawingMetresRadio"}));
 }
 
 // Every control placed inside a group box lies inside its frame (below its
