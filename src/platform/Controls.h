@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ComboBox.h"
+
 namespace kv {
 
 enum class ControlKind {
@@ -24,6 +26,8 @@ enum class ControlKind {
 // Pixels in the form's client area.
 struct Place {
   int left = 0, top = 0, width = 0, height = 0;
+
+  bool operator==(const Place&) const = default;
 };
 
 // Everything a control is created with. Texts are code page 932.
@@ -68,9 +72,8 @@ class FormUi {
   virtual bool Checked(int id) const = 0;
   virtual void SetChecked(int id, bool checked) = 0;
   // Combo boxes. SetItems replaces the list and, as clearing a combo box
-  // does, clears the selection and the text. SetItemIndex as the platform's
-  // selection message: a valid index selects the item and shows its text;
-  // -1 or an index outside the list selects nothing and clears the text.
+  // does, clears the selection and the text. SetItemIndex changes the
+  // selection and the text by the one rule of SelectComboIndex (ComboBox.h).
   virtual std::vector<std::string> Items(int id) const = 0;
   virtual void SetItems(int id, const std::vector<std::string>& items) = 0;
   virtual int ItemIndex(int id) const = 0;

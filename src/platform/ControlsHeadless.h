@@ -61,10 +61,10 @@ class HeadlessForm : public FormUi {
  private:
   struct Control {
     ControlDef def;
-    std::string text;
+    // The text (caption, edit text, a combo box's edit field), with a combo
+    // box's items and selection.
+    ComboBox state;
     bool checked = false;
-    std::vector<std::string> items;
-    int itemIndex = -1;
     std::function<void()> onClick;
   };
   Control& At(int id);

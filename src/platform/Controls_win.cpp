@@ -328,14 +328,18 @@ int WindowForm::ItemIndex(int id) const {
   return i == CB_ERR ? -1 : static_cast<int>(i);
 }
 
+// The rule applied to what the box shows, and the box made to show the outcome.
 void WindowForm::SetItemIndex(int id, int index) {
+  const ComboBox shown{Items(id), ItemIndex(id), Text(id)};
+  ComboBox box = shown;
+  SelectComboIndex(box, index);
+  if (box == shown) return;
   HWND h = At(id).hwnd;
-  LRESULT count = SendMessageW(h, CB_GETCOUNT, 0, 0);
-  if (index >= 0 && index < count) {
-    SendMessageW(h, CB_SETCURSEL, index, 0);
+  if (box.itemIndex >= 0) {
+    SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(box.itemIndex), 0);
   } else {
     SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SetWindowTextW(h, L"");
+    SetWindowTextW(h, Wide(box.text).c_str());
   }
 }
 

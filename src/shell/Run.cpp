@@ -15,11 +15,11 @@ namespace kv {
 
 bool CheckRunnable(const ControlValues& c, RunResult& result) {
   result = RunResult{};
-  if (c.eSimaName.empty()) {
+  if (c.simaNameEdit.empty()) {
     result.message = std::string(lit::kNoSimaName);
     return false;
   }
-  if (c.cOut && c.outName.empty()) {
+  if (c.useOutputNameCheck && c.outputNameEdit.empty()) {
     result.message = std::string(lit::kNoOutputName);
     return false;
   }
@@ -194,8 +194,9 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, const s
   RunResult result;
   try {
     if (!CheckRunnable(c, result)) return result;
-    if (!c.cOut) c.outName = settingsFolder + TimeStampName() + ".dxf";
-    result = RunConversion(GatherRunOptions(c, opt), {c.eSimaName, c.outName, settingsFile}, handles, host);
+    if (!c.useOutputNameCheck) c.outputNameEdit = settingsFolder + TimeStampName() + ".dxf";
+    result = RunConversion(GatherRunOptions(c, opt), {c.simaNameEdit, c.outputNameEdit, settingsFile},
+                           handles, host);
   } catch (...) {
     return StoppedRun();
   }

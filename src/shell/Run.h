@@ -71,8 +71,8 @@ RunResult RunConversion(GatheredOptions gathered, const RunPaths& paths, HandleC
                         PassHost& host);
 
 // The window's run, after the settings were saved: a run that CheckRunnable
-// refuses does nothing; the output name is c.outName, or a generated
-// "yymmddhhnnss.dxf" in `settingsFolder` written back into c.outName; the
+// refuses does nothing; the output name is c.outputNameEdit, or a generated
+// "yymmddhhnnss.dxf" in `settingsFolder` written back into c.outputNameEdit; the
 // options are gathered from the controls over `opt` and the run is
 // RunConversion's. `opt` becomes the options used, moved out of the result
 // (whose `options` are then left empty: the move cannot fail).

@@ -1,7 +1,8 @@
-// drive_window: starts Kavrel.exe, finds its window by its caption, checks the
-// controls (found by caption or place) and their first state, fills the SIMA
-// file name, presses "SIMAデータの登録", answers the message boxes, waits for
-// "終 了" and saves a screenshot of the window as a BMP. Then a second run
+// drive_window: starts Kavrel.exe, finds its window by its caption, checks
+// every control against the table of controls (shell/MainWindowControls.h:
+// places and captions; controls found by their names there) and their first
+// state, fills the SIMA file name, presses "SIMAデータの登録", answers the
+// message boxes, waits for "終 了" and saves a screenshot of the window as a BMP. Then a second run
 // with "保存" ticked and a named output, over a file whose data earns the
 // pass's notice, and the window is closed.
 //
@@ -10,11 +11,12 @@
 // every check passed.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "WinTestUtil.h"
+#include "WindowControls.h"
 
 namespace {
 
@@ -125,60 +127,76 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<Child> all = Children(form);
   for (const Child& c : all) Report("control", c.cls + L"\t" + c.text + L"\t" + Place(c.place));
 
-  struct Expected {
-    const wchar_t* caption;
-    int l, t, w, h;
-  };
-  const Expected byCaption[] = {
-      {L"SIMAファイルの指定", 8, 6, 121, 26}, {L"グループレベル１", 144, 8, 113, 17},
-      {L"グループレベル２", 280, 8, 113, 17}, {L"HELP", 416, 8, 49, 25},
-      {L"SIMAデータの登録", 488, 6, 121, 26}, {L"地番（画地名）", 8, 56, 161, 209},
-      {L"筆（画地）", 16, 168, 145, 89},      {L"筆界点", 176, 56, 177, 425},
-      {L"筆界（画地）点名称", 184, 144, 161, 161}, {L"Ｚ座標値", 184, 312, 161, 161},
-      {L"座標変換系", 360, 56, 257, 185},     {L"入力単位", 360, 248, 113, 41},
-      {L"作図単位", 480, 248, 113, 41},       {L"面積値", 360, 296, 257, 185},
-      {L"参照", 568, 464, 41, 25},            {L"保存", 8, 488, 49, 17},
-  };
-  for (const Expected& e : byCaption) {
-    const Child* c = ByCaption(all, e.caption);
-    Check(c != nullptr, std::wstring(L"no control with the caption ") + e.caption);
-    if (c)
-      Check(c->place.left == e.l && c->place.top == e.t && c->place.right == e.w && c->place.bottom == e.h,
-            std::wstring(e.caption) + L" lies at " + Place(c->place));
+  // Every control of the window's table, and no other, where the table puts
+  // it, with its caption. Labels grow to their text; a combo box is as high
+  // as its font makes its edit field.
+  Check(all.size() == kv::kMainWindowControls.size(),
+        std::to_wstring(all.size()) + L" controls, the table has " +
+            std::to_wstring(kv::kMainWindowControls.size()));
+  std::vector<HWND> placed;
+  for (const kv::ControlRow& row : kv::kMainWindowControls) {
+    const std::wstring name = FromCp932(row.name);
+    const Child* c = ByName(all, row.name);
+    if (!c) {
+      Check(false, L"no control " + name + L" at its place");
+      continue;
+    }
+    Check(std::find(placed.begin(), placed.end(), c->hwnd) == placed.end(), name + L" shares its place");
+    placed.push_back(c->hwnd);
+    const RECT& p = c->place;
+    const bool label = row.kind == kv::ControlKind::Label, combo = row.kind == kv::ControlKind::ComboBox;
+    Check(label ? p.right >= row.place.width && p.bottom >= row.place.height
+                : p.right == row.place.width && (combo || p.bottom == row.place.height),
+          name + L" lies at " + Place(p));
+    if (row.kind != kv::ControlKind::Edit && !combo && row.kind != kv::ControlKind::StatusBar)
+      Check(c->text == FromCp932(row.caption), name + L" shows " + c->text);
   }
-  for (const wchar_t* caption : {L"値クリア", L"計算", L"図上取得", L"回転角度取得", L"測量座標系",
-                                 L"数学座標系", L"表示", L"非表示", L"2D線", L"面積値後ろの単位(㎡)付"})
-    Check(ByCaption(all, caption) != nullptr, std::wstring(L"no control with the caption ") + caption);
 
-  const Child* simaName = ByPlace(all, L"Edit", 8, 32);
-  const Child* outName = ByPlace(all, L"Edit", 56, 488);
-  const Child* status = ByPlace(all, L"msctls_statusbar32", 0, 510);
-  Check(simaName && simaName->place.right == 609 && simaName->place.bottom == 20, L"eSimaName");
-  Check(outName && outName->place.right == 561 && outName->place.bottom == 20, L"outName");
-  Check(status && status->place.right == 627 && status->place.bottom == 19, L"StatusBar1");
-  if (!simaName || !outName || !status) {
+  const Child* simaName = ByName(all, "simaNameEdit");
+  const Child* outName = ByName(all, "outputNameEdit");
+  const Child* status = ByName(all, "statusBar");
+  const Child* run = ByName(all, "runButton");
+  const Child* keep = ByName(all, "useOutputNameCheck");
+  if (!simaName || !outName || !status || !run || !keep) {
     TerminateProcess(pi.hProcess, 1);
     return 1;
   }
 
   // First state.
-  auto checked = [&](const wchar_t* caption) {
-    const Child* c = ByCaption(all, caption);
+  auto checked = [&](const char* name) {
+    const Child* c = ByName(all, name);
     return c && IsChecked(c->hwnd);
   };
-  Check(checked(L"グループレベル１") && !checked(L"グループレベル２"), L"group level boxes");
-  Check(checked(L"2D線") && checked(L"測量座標系") && !checked(L"保存"), L"2D線, 測量座標系, 保存");
-  Check(!checked(L"表示") && !checked(L"非表示"), L"表示 / 非表示 at first start");
-  Check(checked(L"面積値後ろの単位(㎡)付"), L"面積値後ろの単位(㎡)付");
+  Check(checked("groupLevel1Check") && !checked("groupLevel2Check"), L"group level boxes");
+  Check(checked("lines2DCheck") && checked("surveyAxesRadio") && !checked("useOutputNameCheck"),
+        L"2D線, 測量座標系, 保存");
+  Check(!checked("showAreaRadio") && !checked("hideAreaRadio"), L"表示 / 非表示 at first start");
+  Check(checked("areaUnitCheck"), L"面積値後ろの単位(㎡)付");
   Check(TextOf(simaName->hwnd).empty() && TextOf(outName->hwnd).empty(), L"name boxes not empty");
   Check(TextOf(status->hwnd).empty(), L"status line not empty at start");
-  const Child* pointSize = ByPlace(all, L"Edit", 242, 93);
-  Check(pointSize && TextOf(pointSize->hwnd) == L"0.5", L"eTenSize does not show 0.5");
+  const Child* pointSize = ByName(all, "pointSizeEdit");
+  Check(pointSize && TextOf(pointSize->hwnd) == L"0.5", L"pointSizeEdit does not show 0.5");
+  // The position boxes show their first-start items selected, the rounding
+  // boxes nothing, the scale box its first item.
+  const struct {
+    const char* name;
+    int index;
+    const wchar_t* text;
+  } combos[] = {{"nameSideCombo", 0, L"上"},       {"nameAlignCombo", 2, L"左下"},
+                {"heightSideCombo", 1, L"下"},     {"heightAlignCombo", 4, L"左上"},
+                {"coordRoundingCombo", -1, L""},   {"calcRoundingCombo", -1, L""},
+                {"areaRoundingCombo", -1, L""},    {"scaleCombo", 0, L"1"}};
+  for (const auto& c : combos) {
+    const Child* box = ByName(all, c.name);
+    DWORD_PTR selected = 0;
+    if (box) SendMessageTimeoutW(box->hwnd, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selected);
+    Check(box && TextOf(box->hwnd) == c.text && static_cast<int>(selected) == c.index,
+          FromCp932(c.name) + L" does not show item " + std::to_wstring(c.index) + L" " + c.text);
+  }
 
   // One run: fill the SIMA file name, press the run button, answer the
   // message boxes until the status line says the run ended (after at least
   // `boxesBefore` boxes, which come while the run is in progress).
-  const Child* run = ByCaption(all, L"SIMAデータの登録");
   auto runOnce = [&](const std::wstring& file, int boxesBefore) {
     SetText(simaName->hwnd, file);
     Click(form, run->hwnd);
@@ -211,7 +229,6 @@ int wmain(int argc, wchar_t** argv) {
   ReleaseDC(nullptr, screen);
 
   // The second run: "保存" ticked, the output named.
-  const Child* keep = ByCaption(all, L"保存");
   DWORD_PTR r = 0;
   SendMessageTimeoutW(keep->hwnd, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
   Check(IsChecked(keep->hwnd), L"保存 is not ticked by a click");
