@@ -109,14 +109,14 @@ inline constexpr ControlRow kRows[] = {
     // kind(name [and field]),            place                 group box           caption, hint
 
     // The top row and the SIMA file name.
-    GradientButton("chooseSimaButton",    {8, 6, 121, 26},      kForm,              kUiStoreName,
-                                                                                    kUiStoreNameHint),
+    GradientButton("chooseSimaButton",    {8, 6, 121, 26},      kForm,              kUiChooseSima,
+                                                                                    kUiChooseSimaHint),
     Check(KV_FIELD(groupLevel1Check),     {144, 8, 113, 17},    kForm,              kUiGroupLevel1,
                                                                                     kUiGroupLevel1Hint),
     Check(KV_FIELD(groupLevel2Check),     {280, 8, 113, 17},    kForm,              kUiGroupLevel2,
                                                                                     kUiGroupLevel2Hint),
     Button("helpButton",                  {416, 8, 49, 25},     kForm,              "HELP"),
-    GradientButton("runButton",           {488, 6, 121, 26},    kForm,              kUiKavrel, kUiKavrelHint),
+    GradientButton("runButton",           {488, 6, 121, 26},    kForm,              kUiRun, kUiRunHint),
     Edit(KV_FIELD(simaNameEdit),          {8, 32, 609, 20},     kForm),
 
     // 地番（画地名）, with 筆（画地） in its lower part.
