@@ -431,6 +431,12 @@ void AreaTableWriter::Batch::Empty() noexcept {
   }
   if (arcs.capacity() > kKeptPoints) arcs = {};
   if (keys.capacity() > 16 * kKeptRoom) keys = {};
+  // Computed sections keep their room for the next batch's, unless there
+  // are more of them than a batch mostly holds.
+  for (size_t i = 0; i < computed; ++i)
+    if (sections[i].rows.size() > kKeptPoints || sections[i].arcs.size() > kKeptPoints) sections[i] = AreaSection();
+  if (sections.size() > kBatchPoints / 2) sections = {};
+  computed = 0;
   parcels.clear();
   keys.clear();
   ring.clear();
@@ -448,28 +454,47 @@ void AreaTableWriter::WriteParcel(const BlockRecord& block, const ConversionOpti
       Batch& batch;
       ~Emptied() { batch.Empty(); }
     } emptied{batch};
-    WriteSection(batch, batch.parcels.back());
+    WriteSection(batch, batch.parcels.size() - 1);
     return;
   }
   if (batch.ring.size() >= kBatchPoints) HandOver();
 }
 
-void AreaTableWriter::WriteSection(const Batch& batch, const Batch::Parcel& parcel) {
-  AreaSection& section = *section_;
-  ComputeAreaSection(batch.View(parcel), batch.Key(parcel), *parcel.options, section);
+void AreaTableWriter::Batch::Compute() noexcept {
+  try {
+    sections.resize(parcels.size());
+  } catch (...) {
+    return;  // no room: the worker computes them all
+  }
+  for (size_t i = computed; i < parcels.size(); ++i) {
+    const Parcel& p = parcels[i];
+    try {
+      ComputeAreaSection(View(p), Key(p), *p.options, sections[i]);
+    } catch (...) {
+      return;
+    }
+    computed = i + 1;
+  }
+}
+
+void AreaTableWriter::WriteSection(const Batch& batch, size_t i) {
+  const Batch::Parcel& parcel = batch.parcels[i];
+  AreaSection& own = *section_;
+  if (i >= batch.computed) ComputeAreaSection(batch.View(parcel), batch.Key(parcel), *parcel.options, own);
+  const AreaSection& section = i < batch.computed ? batch.sections[i] : own;
   widths_.NameWidth = std::max(widths_.NameWidth, parcel.nameWidth);
   WidenAreaColumns(widths_, section);
   layout_->Emit(section, widths_, [this](std::string_view line) { file_.Line(line); });
-  if (section.rows.size() > kKeptPoints || section.arcs.size() > kKeptPoints) section = AreaSection();
+  if (own.rows.size() > kKeptPoints || own.arcs.size() > kKeptPoints) own = AreaSection();
 }
 
 AreaTableWriter::Outcome AreaTableWriter::WriteSections(const Batch& batch, bool failedBefore) {
   if (failedBefore) return {};
-  for (const Batch::Parcel& parcel : batch.parcels) {
+  for (size_t i = 0; i < batch.parcels.size(); ++i) {
     try {
-      WriteSection(batch, parcel);
+      WriteSection(batch, i);
     } catch (...) {
-      return {std::current_exception(), parcel.line};
+      return {std::current_exception(), batch.parcels[i].line};
     }
   }
   return {};
@@ -496,6 +521,9 @@ void AreaTableWriter::HandOver() {
     }
   }
   const size_t points = filling_->ring.size();
+  // The worker has more than this batch's worth to write before it: the run
+  // computes the batch's sections itself, rather than leave them all to it.
+  if (unwritten_.load(std::memory_order_relaxed) >= kBehindPoints) filling_->Compute();
   std::unique_ptr<Batch> next;
   {
     std::unique_lock lock(mutex_);
@@ -503,6 +531,7 @@ void AreaTableWriter::HandOver() {
     if (failure_) std::rethrow_exception(failure_);
     handed_.push_back(std::move(filling_));
     handedPoints_ += points;
+    unwritten_ += points;
     if (!returned_.empty()) {
       next = std::move(returned_.back());
       returned_.pop_back();
@@ -534,8 +563,8 @@ void AreaTableWriter::Work() {
     taken_.notify_all();
     Outcome outcome;
     for (const std::unique_ptr<Batch>& batch : batches) {
-      outcome = WriteSections(*batch, failed);
-      if (outcome.failure) break;
+      if (!outcome.failure) outcome = WriteSections(*batch, failed);
+      unwritten_ -= batch->ring.size();
     }
     for (const std::unique_ptr<Batch>& batch : batches) batch->Empty();
     lock.lock();
