@@ -371,8 +371,10 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
   return lines;
 }
 
-AreaTableWriter::AreaTableWriter()
-    : layout_(std::make_unique<SectionLayout>()), section_(std::make_unique<AreaSection>()) {}
+AreaTableWriter::AreaTableWriter(size_t behindPoints)
+    : layout_(std::make_unique<SectionLayout>()),
+      section_(std::make_unique<AreaSection>()),
+      behindPoints_(behindPoints) {}
 
 void AreaTableWriter::Create(const std::string& path) {
   file_.Create(path);
@@ -523,7 +525,7 @@ void AreaTableWriter::HandOver() {
   const size_t points = filling_->ring.size();
   // The worker has more than this batch's worth to write before it: the run
   // computes the batch's sections itself, rather than leave them all to it.
-  if (unwritten_.load(std::memory_order_relaxed) >= kBehindPoints) filling_->Compute();
+  if (unwritten_.load(std::memory_order_relaxed) >= behindPoints_) filling_->Compute();
   std::unique_ptr<Batch> next;
   {
     std::unique_lock lock(mutex_);

@@ -59,7 +59,9 @@ class SectionLayout;  // the lines of the sections, laid out
 
 class AreaTableWriter {
  public:
-  AreaTableWriter();
+  // `behindPoints`: from how many points handed over and not yet written on
+  // the run computes the sections of its next batch itself (tests set 0: always).
+  explicit AreaTableWriter(size_t behindPoints = 2 * kBatchPoints);
   AreaTableWriter(const AreaTableWriter&) = delete;
   AreaTableWriter& operator=(const AreaTableWriter&) = delete;
   // Stops the worker; sections not yet written are dropped.
@@ -162,10 +164,10 @@ class AreaTableWriter {
   // written), or one parcel of any size, in a dozen batches or so.
   static constexpr size_t kBatchPoints = 1 << 12;
   static constexpr size_t kMaxHandedPoints = 1 << 15;
-  // The points handed over that the worker has not written yet; from this
-  // many on, the run computes the sections of its next batch itself.
+  // The points handed over that the worker has not written yet; from
+  // `behindPoints_` on, the run computes the sections of its next batch itself.
   std::atomic<size_t> unwritten_{0};
-  static constexpr size_t kBehindPoints = 2 * kBatchPoints;
+  size_t behindPoints_;
   std::unique_ptr<Batch> filling_;  // the run's own: parcels not yet handed over
   std::vector<std::unique_ptr<Batch>> returned_;  // under the lock: written by the worker, emptied
   std::mutex mutex_;
