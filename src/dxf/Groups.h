@@ -132,7 +132,7 @@ class DrawingGroups {
     void Add(std::string_view name);
     // The next name from byte `at` on; `at` moves past it.
     std::string_view Next(size_t& at) const;
-    size_t Bytes() const { return bytes_.size(); }
+    const std::string& Bytes() const { return bytes_; }
 
    private:
     std::string bytes_;
