@@ -80,9 +80,8 @@ void DxfReal(LineWriter& out, std::string_view code, long double value, int widt
   out.EndLine();
 }
 
-const RepeatedTexts& Repeated(DrawTarget& t) {
+const RepeatedTexts& MakeRepeated(DrawTarget& t) {
   RepeatedTexts& r = t.repeated;
-  if (r.made) return r;
   const ConversionOptions& o = t.options;
   r.pointSize = FormatFixed(o.PointSize, 5, 1);
   r.nameSize = FormatFixed(o.NameSize, 4, 1);
@@ -91,6 +90,11 @@ const RepeatedTexts& Repeated(DrawTarget& t) {
   r.nameStyle = Trim(o.NameStyle);
   r.heightStyle = Trim(o.ZStyle);
   r.lotStyle = Trim(o.LotStyle);
+  r.pointLayer = DrawingLayer(o.PointLayer);
+  r.nameLayer = DrawingLayer(o.NameLayer);
+  r.parcelLayer = DrawingLayer(o.ParcelLayer);
+  r.lotLayer = DrawingLayer(o.LotLayer);
+  r.heightLayer = DrawingLayer(o.ZLayer);
   r.made = true;
   return r;
 }

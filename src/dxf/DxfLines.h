@@ -94,6 +94,8 @@ struct RepeatedTexts {
   bool made = false;
   std::string pointSize, nameSize, heightSize, lotSize;  // " 40" values
   std::string nameStyle, heightStyle, lotStyle;          // "  7" values, trimmed
+  // "  8" values: the layer names as typed, "0" for a name left empty.
+  std::string pointLayer, nameLayer, parcelLayer, lotLayer, heightLayer;
   struct Recent {
     long double value = 0;
     bool valid = false;
@@ -111,8 +113,13 @@ struct DrawTarget {
   RepeatedTexts repeated{};  // the options do not change once an entity is written
 };
 
+// The layer an entity of a layer name as typed goes on: the name itself, or
+// "0" for a name left empty (no reader takes an empty name for a layer).
+inline std::string_view DrawingLayer(std::string_view typed) { return typed.empty() ? "0" : typed; }
+
 // The target's repeated texts, made at the first call.
-const RepeatedTexts& Repeated(DrawTarget& t);
+const RepeatedTexts& MakeRepeated(DrawTarget& t);
+inline const RepeatedTexts& Repeated(DrawTarget& t) { return t.repeated.made ? t.repeated : MakeRepeated(t); }
 // value as FormatFixed(value, 6, 3) writes it (a label's position), taken
 // from `recent` when it holds the same value, and kept there.
 const std::string& PositionText(RepeatedTexts::Recent& recent, long double value);

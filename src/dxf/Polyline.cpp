@@ -12,7 +12,7 @@ PolylineForm ChoosePolylineForm(bool lines2D, bool groupLevel1) {
 
 uint64_t OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool closed,
                       std::string_view key) {
-  const std::string& layer = t.options.ParcelLayer;
+  const std::string& layer = Repeated(t).parcelLayer;
   LineWriter& out = held.text;
   out.Buffer().clear();
   held.open = true;
@@ -51,7 +51,7 @@ void WriteBulge(HeldPolyline& held, long double bulge, bool closingSegment) {
 
 uint64_t WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
                              std::string_view xText, std::string_view yText, std::string_view zText) {
-  const std::string& layer = t.options.ParcelLayer;
+  const std::string& layer = Repeated(t).parcelLayer;
   LineWriter& out = held.text;
   uint64_t handle = 0;
   switch (form) {
@@ -93,7 +93,7 @@ void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form) {
         // The end of a polyline names its own owner, not the model space.
         DxfPair(out, "330", "31");
         DxfPair(out, "100", "AcDbEntity");
-        DxfPair(out, "  8", t.options.ParcelLayer);
+        DxfPair(out, "  8", Repeated(t).parcelLayer);
       }
       break;
   }
