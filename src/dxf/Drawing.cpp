@@ -205,7 +205,7 @@ void DrawingOutput::Finish() {
     body_.Close();
     drawing_.CreateWorkFile(out_ + ".part-", ".tmp");
     assembling_ = true;
-    WriteHeader(drawing_, extents_, opt_, target_.handles);
+    WriteHeader(drawing_, extents_, opt_, target_.handles, target_.drawn);
     AppendBody(body_.Path(), drawing_);
   }
   DxfPair(drawing_, " 0", "EOF");
@@ -266,7 +266,7 @@ void DrawingOutput::AssembleWithGroups() {
   HandleCounter afterHeader = afterGroups;
   drawing_.CreateWorkFile(out_ + ".part-", ".tmp");
   assembling_ = true;
-  WriteHeader(drawing_, extents_, opt_, afterHeader);
+  WriteHeader(drawing_, extents_, opt_, afterHeader, target_.drawn);
   drawing_.Flush();
   const uint64_t footerAt = drawing_.Written() + entities;
   FooterInPlace footer(drawing_.Path(), footerAt, opt_, target_.handles, *groups_);
@@ -293,7 +293,7 @@ void DrawingOutput::AssembleWithGroups() {
   const std::string first = drawing_.Path();
   try {
     drawing_.CreateWorkFile(out_ + ".part-", ".tmp");
-    WriteHeader(drawing_, extents_, opt_, target_.handles);
+    WriteHeader(drawing_, extents_, opt_, target_.handles, target_.drawn);
     drawing_.AppendFile(first, footerAt - entities, entities);
     drawing_.AppendFile(first, footerAt, footerEnd - footerAt);
   } catch (...) {

@@ -103,6 +103,17 @@ struct RepeatedTexts {
   } x, y, z;
 };
 
+// The kinds of entity a drawing holds, as bits of DrawTarget::drawn: each
+// kind has its layer (and a label kind its text style), which the drawing's
+// tables declare when asked (dxf/Tables.h).
+enum DrawnKind : unsigned {
+  kDrawnPoints = 1,   // point markers
+  kDrawnNames = 2,    // point name labels
+  kDrawnParcels = 4,  // parcel lines
+  kDrawnLots = 8,     // lot number labels (and the areas under them)
+  kDrawnHeights = 16, // height labels
+};
+
 // The files the entity writers of one pass write into.
 struct DrawTarget {
   const ConversionOptions& options;
@@ -111,6 +122,7 @@ struct DrawTarget {
   LineWriter& groups1;  // point entities
   LineWriter& groups2;  // parcel entities
   RepeatedTexts repeated{};  // the options do not change once an entity is written
+  unsigned drawn = 0;        // the DrawnKind bits of the entities written
 };
 
 // The layer an entity of a layer name as typed goes on: the name itself, or

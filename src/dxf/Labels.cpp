@@ -45,6 +45,7 @@ uint64_t WritePointLabel(DrawTarget& t, const PointLabelStyle& s, const std::str
                          long double x, long double y, long double z, RecordKind kind,
                          std::string_view recordTail) {
   const uint64_t handle = WriteEntityHead(t, "TEXT", s.layer, "AcDbText", &t.groups1, kind, recordTail);
+  t.drawn |= kind == RecordKind::NameLabel ? kDrawnNames : kDrawnHeights;
   MoveToSide(s.side, s.distance, x, y);
   // The point is written twice (first and second alignment point): format
   // once, or not at all where the point's other label has the same.
@@ -102,6 +103,7 @@ uint64_t WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long
   if (trimmed.empty()) return 0;
   const RepeatedTexts& r = Repeated(t);
   const uint64_t handle = WriteEntityHead(t, "TEXT", r.lotLayer, "AcDbText", &t.groups2, RecordKind::LotLabel, text);
+  t.drawn |= kDrawnLots;
   const std::string& xs = PositionText(t.repeated.x, x);
   const std::string& ys = PositionText(t.repeated.y, y);
   LineWriter& out = t.body;

@@ -11,6 +11,7 @@ uint64_t WritePointMarker(DrawTarget& t, std::string_view xText, std::string_vie
   const RepeatedTexts& r = Repeated(t);
   const uint64_t handle = WriteEntityHead(t, "CIRCLE", r.pointLayer, "AcDbCircle", &t.groups1, RecordKind::Marker,
                   std::to_string(pointNumber));
+  t.drawn |= kDrawnPoints;
   // An empty coordinate (zero written with no decimals) would leave an empty
   // number, which DXF readers reject.
   DxfPair(t.body, " 10", xText.empty() ? "0" : xText);

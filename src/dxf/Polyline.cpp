@@ -15,6 +15,7 @@ uint64_t OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool
   const std::string& layer = Repeated(t).parcelLayer;
   LineWriter& out = held.text;
   out.Buffer().clear();
+  t.drawn |= kDrawnParcels;
   held.open = true;
   held.countAt = std::string::npos;
   held.vertices = 0;
@@ -42,6 +43,9 @@ uint64_t OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool
       break;
   }
   if (closed) DxfPair(out, " 70", "1");
+  // An open LWPOLYLINE says so too in a drawing with its tables: some readers
+  // drop one without its flags.
+  else if (form == PolylineForm::Light2D && t.options.DrawingTables) DxfPair(out, " 70", "0");
   return handle;
 }
 

@@ -58,6 +58,9 @@ struct ConversionOptions {
   std::string NameStyle;
   std::string ZStyle;
   std::string LotStyle;
+  // The drawing declares what it uses: its layers with their colours, its
+  // text styles with a font for Japanese, the line type (dxf/Tables.h).
+  bool DrawingTables = false;
 
   // How the SIMA file's bytes are read. Not a control of the window, which
   // always detects; the command line's --encoding.
