@@ -11,7 +11,7 @@ const char* const kUsage =
     "usage: kavrel convert SIMA_FILE [-o OUT.dxf] [--settings INI]\n"
     "                      [--group-level 0|1|2] [--axes survey|math]\n"
     "                      [--input-unit m|mm] [--drawing-unit m|mm] [--lines 2d|3d]\n"
-    "                      [--encoding auto|cp932|utf-8]\n"
+    "                      [--encoding auto|cp932|utf-8] [--tables]\n"
     "       kavrel --help | --version\n"
     "\n"
     "Converts a SIMA survey file into a DXF drawing, with the error list (.err),\n"
@@ -20,6 +20,9 @@ const char* const kUsage =
     "code page 932 (Shift-JIS) unless it is UTF-8 (--encoding auto, the default:\n"
     "a byte-order mark, or well-formed UTF-8 with a character of several bytes);\n"
     "characters that code page 932 lacks become '?', and their count is shown.\n"
+    "--tables writes the drawing's layers with their colours and its text styles\n"
+    "with a Japanese font into the drawing, for CADs and viewers without the\n"
+    "CAD link.\n"
     "A settings file given with --settings must exist and be readable.\n"
     "Exit status: 0 drawing written, 1 run stopped, 2 usage error (also a\n"
     "settings file that cannot be read).\n";
@@ -46,6 +49,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") return ParseOutcome::Help;
+    if (a == "--tables") {
+      req.tables = true;
+      continue;
+    }
     bool takesValue = a == "-o" || a == "--settings" || a == "--group-level" || a == "--axes" ||
                       a == "--input-unit" || a == "--drawing-unit" || a == "--lines" ||
                       a == "--encoding";
@@ -104,6 +111,7 @@ static void ApplyFlags(const ConvertRequest& req, GatheredOptions& g) {
   o.Units = UnitChangeOf(o.InputUnitMm, o.DrawingUnitMm);
   if (req.lines2D >= 0) g.lines2D = req.lines2D == 1;
   o.SimaEncoding = req.encoding;
+  if (req.tables) o.DrawingTables = true;
 }
 
 static RunResult ConvertSteps(const ConvertRequest& req, HandleCounter& handles, PassHost& host,

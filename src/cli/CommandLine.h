@@ -18,6 +18,7 @@ struct ConvertRequest {
   int inputMm = -1, drawingMm = -1;
   int lines2D = -1;
   ConversionOptions::Encoding encoding = ConversionOptions::Encoding::Auto;
+  bool tables = false;       // --tables: the drawing's own layers and styles (else as the settings say)
 };
 
 enum class ParseOutcome { Convert, Help, Version, UsageError };

@@ -70,6 +70,9 @@ struct ControlValues {
   bool useOutputNameCheck = false;  // 保存
   std::string outputNameEdit;
 
+  // The drawing's own layers, colours and text styles.
+  bool tablesCheck = false;  // 画層の色と書体を図面に
+
   bool operator==(const ControlValues&) const = default;
 };
 

@@ -163,6 +163,7 @@ class MainWindow {
   TComboBox areaRoundingCombo = Bound<TComboBox>("areaRoundingCombo");
   TEdit areaGapEdit = Bound<TEdit>("areaGapEdit");
   TCheckBox areaUnitCheck = Bound<TCheckBox>("areaUnitCheck");
+  TCheckBox tablesCheck = Bound<TCheckBox>("tablesCheck");
   // Output name and status.
   TButton chooseOutputButton = Bound<TButton>("chooseOutputButton");
   TCheckBox useOutputNameCheck = Bound<TCheckBox>("useOutputNameCheck");

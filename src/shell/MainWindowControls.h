@@ -232,6 +232,9 @@ inline constexpr ControlRow kRows[] = {
     Check(KV_FIELD(areaUnitCheck),        {368, 443, 180, 17},  "areaGroup",        kUiAreaUnit),
     Label("roundingNote",                 {368, 462, 150, 12},  "areaGroup",        kUiRoundingNote),
 
+    // The drawing's own tables, at the foot of the left column.
+    Check(KV_FIELD(tablesCheck),          {8, 372, 161, 17},    kForm,              kUiTables, kUiTablesHint),
+
     // The output name and the status line.
     Button("chooseOutputButton",          {568, 464, 41, 25},   kForm,              kUiBrowse),
     Check(KV_FIELD(useOutputNameCheck),   {8, 488, 49, 17},     kForm,              kUiKeepName),

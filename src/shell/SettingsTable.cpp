@@ -147,6 +147,7 @@ constexpr SettingDef kKept[] = {
     Edit(kSecTo, "Z",                    "0.0",         &C::drawingOriginZEdit),
     ComboText(kSecTo, kKeyScale,         "1",           &C::scaleCombo),
     Seed(kSecHandle, kKeyHex,            kDefaultHandleSeed),
+    Check(kSecTo, kKeyTables,            false,         &C::tablesCheck,        &O::DrawingTables),
     Check(kSecTo, kKeyAttach,            false,         &C::useOutputNameCheck),
     Edit(kSecTo, kKeyName,               "",            &C::outputNameEdit),
 

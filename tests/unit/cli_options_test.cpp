@@ -17,6 +17,7 @@ struct FlagCase {
   std::vector<std::string> flags;
   bool group1, group2, survey;
   Units units;
+  bool tables = false;
 };
 
 const FlagCase kFlagCases[] = {
@@ -26,6 +27,7 @@ const FlagCase kFlagCases[] = {
     {"MillimetresDrawnInMetres", {"--input-unit", "mm"}, true, false, true, Units::MillimetresToMetres},
     {"MetresDrawnInMillimetres", {"--drawing-unit", "mm"}, true, false, true, Units::MetresToMillimetres},
     {"MillimetresBoth", {"--input-unit", "mm", "--drawing-unit", "mm"}, true, false, true, Units::None},
+    {"Tables", {"--tables", "--group-level", "0"}, false, false, true, Units::None, true},
 };
 
 class FlagsOnOptions : public ::testing::TestWithParam<FlagCase> {};
@@ -51,6 +53,7 @@ TEST_P(FlagsOnOptions, AreTheOptionsTheRunUsed) {
   EXPECT_EQ(opt.GroupLevel2, c.group2);
   EXPECT_EQ(opt.SurveyAxes, c.survey);
   EXPECT_EQ(opt.Units, c.units);
+  EXPECT_EQ(opt.DrawingTables, c.tables);
   EXPECT_EQ(opt.OutputName, dir + "out.dxf");
 }
 

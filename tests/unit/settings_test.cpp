@@ -221,6 +221,7 @@ TEST_F(SettingsTest, FirstStartShowsTheDefaults) {
   EXPECT_TRUE(c.pointsOnRadio && c.namesOnRadio && c.parcelLinesOnRadio && c.lotNumbersOnRadio &&
               c.heightsOnRadio && c.areaUnitCheck);
   EXPECT_FALSE(c.useOutputNameCheck);
+  EXPECT_FALSE(c.tablesCheck);
   EXPECT_FALSE(c.showAreaRadio);  // neither 表示 ...
   EXPECT_FALSE(c.hideAreaRadio);  // ... nor 非表示
 }
@@ -292,7 +293,7 @@ const std::initializer_list<const char*> kFirstSave = {
     "[地番]", "有無=1", "サイズ=2.0", "スタイル=Standard", "画層名=地番",
     "[Z値]", "有無=1", "形状１=1", "形状２=4", "サイズ=1.5", "離れ=1.0", "スタイル=Standard", "画層名=Z値",
     "[変換元]", "X=0.0", "Y=0.0", "Z=0.0", "回転角度=0.0",
-    "[変換先]", "X=0.0", "Y=0.0", "Z=0.0", "縮尺=1", "添付=0", "名前=",
+    "[変換先]", "X=0.0", "Y=0.0", "Z=0.0", "縮尺=1", "テーブル=0", "添付=0", "名前=",
     "[面積値]", "表示=0", "座標値丸め=", "面積値=", "単位表示=1", "座標値丸め数=-1", "面積値数=-1",
     "地番位置からのギャップ=1",
     "[計算値]", "座標値丸め=", "座標値丸め数=-1",
@@ -331,7 +332,7 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
       "スタイル=heightStyleEdit", "画層名=heightLayerEdit",
       "[変換元]", "X=surveyOriginXEdit", "Y=surveyOriginYEdit", "Z=surveyOriginZEdit", "回転角度=rotationEdit",
       "[変換先]", "X=drawingOriginXEdit", "Y=drawingOriginYEdit", "Z=drawingOriginZEdit", "縮尺=scaleCombo",
-      "添付=1", "名前=outputNameEdit",
+      "テーブル=1", "添付=1", "名前=outputNameEdit",
       "[ハンドル]", "ヘキサ=2A0F",
       "[面積値]", "表示=1", "座標値丸め=少数点以下8位", "面積値=少数点以下7位", "単位表示=0",
       "座標値丸め数=9", "面積値数=7", "地番位置からのギャップ=areaGapEdit",
@@ -390,7 +391,7 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
   for (const Index& i : indexes) EXPECT_EQ(i.actual, i.expected) << i.control;
   EXPECT_FALSE(c.pointsOnRadio || c.namesOnRadio || c.parcelLinesOnRadio || c.lotNumbersOnRadio ||
                c.heightsOnRadio || c.areaUnitCheck);
-  EXPECT_TRUE(c.showAreaRadio && c.useOutputNameCheck);
+  EXPECT_TRUE(c.showAreaRadio && c.useOutputNameCheck && c.tablesCheck);
 
   SaveSettings(path, c);
   EXPECT_EQ(ReadBytes(path), file);
@@ -529,6 +530,7 @@ TEST_F(GatherTest, EveryControlFeedsItsOwnOption) {
   SetRadio(c.lotNumbersOffRadio, c.lotNumbersOnRadio, true);
   SetRadio(c.showAreaRadio, c.hideAreaRadio, true);
   c.areaUnitCheck = false;
+  c.tablesCheck = true;
   GatherOptions(c, o);
 
   struct Real {
@@ -571,6 +573,7 @@ TEST_F(GatherTest, EveryControlFeedsItsOwnOption) {
   EXPECT_TRUE(o.ShowArea);
   EXPECT_FALSE(o.AreaUnitSuffix);
   EXPECT_TRUE(o.DrawZ);
+  EXPECT_TRUE(o.DrawingTables);
 }
 
 TEST_F(GatherTest, GapIsOneWhenNotAnInteger) {

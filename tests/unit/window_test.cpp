@@ -115,6 +115,8 @@ TEST_F(WindowTest, TopLevelControlsHaveTheirPlacesCaptionsAndHints) {
       {"areaGroup", ControlKind::GroupBox, {360, 296, 257, 185}, "面積値", ""},
       {"chooseOutputButton", ControlKind::Button, {568, 464, 41, 25}, "参照", ""},
       {"useOutputNameCheck", ControlKind::CheckBox, {8, 488, 49, 17}, "保存", ""},
+      {"tablesCheck", ControlKind::CheckBox, {8, 372, 161, 17}, "画層の色と書体を図面に",
+       "画層とその色、文字スタイルとフォントを図面に書き込みます。CAD連携のないCADやビューアでも色分けと日本語が出ます"},
       {"outputNameEdit", ControlKind::Edit, {56, 488, 561, 20}, "", ""},
       {"statusBar", ControlKind::StatusBar, {0, 510, 627, 19}, "", ""},
       {"clearTransformButton", ControlKind::PlainButton, {}, "値クリア", ""},
@@ -264,6 +266,7 @@ TEST_F(WindowTest, FirstStartShowsTheDefaultsAndCreatesTheFolder) {
   EXPECT_FALSE(f.hideAreaRadio.Checked());
   EXPECT_TRUE(f.areaUnitCheck.Checked());
   EXPECT_FALSE(f.useOutputNameCheck.Checked());
+  EXPECT_FALSE(f.tablesCheck.Checked());
   // Not kept in the file: as designed.
   EXPECT_TRUE(f.groupLevel1Check.Checked());
   EXPECT_FALSE(f.groupLevel2Check.Checked());
@@ -346,7 +349,7 @@ TEST_F(WindowTest, EveryControlIsWrittenFromAndReadIntoItsOwnField) {
                   &c.pointsOffRadio, &c.namesOnRadio, &c.namesOffRadio, &c.heightsOnRadio, &c.heightsOffRadio,
                   &c.surveyAxesRadio, &c.mathAxesRadio, &c.inputMillimetresRadio, &c.inputMetresRadio,
                   &c.drawingMillimetresRadio, &c.drawingMetresRadio, &c.showAreaRadio, &c.hideAreaRadio,
-                  &c.areaUnitCheck, &c.useOutputNameCheck})
+                  &c.areaUnitCheck, &c.useOutputNameCheck, &c.tablesCheck})
     *b = !*b;
   for (ComboBox* box : {&c.nameSideCombo, &c.nameAlignCombo, &c.heightSideCombo, &c.heightAlignCombo,
                         &c.scaleCombo, &c.coordRoundingCombo, &c.calcRoundingCombo, &c.areaRoundingCombo}) {
@@ -470,6 +473,7 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
   ui_.Click("heightsOffRadio");
   ui_.Click("showAreaRadio");
   ui_.Click("areaUnitCheck");  // unticks it
+  ui_.Click("tablesCheck");    // ticks it
   f.nameSideCombo.SetItemIndex(3);
   f.nameAlignCombo.SetItemIndex(8);
   f.heightSideCombo.SetItemIndex(-1);
@@ -492,7 +496,7 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
                     "[変換元]", "X=surveyOriginXEdit", "Y=surveyOriginYEdit", "Z=surveyOriginZEdit",
                     "回転角度=rotationEdit",
                     "[変換先]", "X=drawingOriginXEdit", "Y=drawingOriginYEdit", "Z=drawingOriginZEdit",
-                    "縮尺=scaleCombo", "添付=0", "名前=outputNameEdit",
+                    "縮尺=scaleCombo", "テーブル=1", "添付=0", "名前=outputNameEdit",
                     "[面積値]", "表示=1", "座標値丸め=変更無(有効桁内)", "面積値=少数点以下8位", "単位表示=0",
                     "座標値丸め数=0", "面積値数=8", "地番位置からのギャップ=areaGapEdit",
                     "[計算値]", "座標値丸め=typed", "座標値丸め数=-1"}));
