@@ -1,5 +1,6 @@
 #include "dxf/DxfLines.h"
 
+#include "dxf/Tables.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
 #include "text/FixedPoint.h"
@@ -95,6 +96,7 @@ const RepeatedTexts& MakeRepeated(DrawTarget& t) {
   r.parcelLayer = DrawingLayer(o.ParcelLayer);
   r.lotLayer = DrawingLayer(o.LotLayer);
   r.heightLayer = DrawingLayer(o.ZLayer);
+  if (o.DrawingTables) SpellAsDeclared(r);
   r.made = true;
   return r;
 }

@@ -1,6 +1,7 @@
 #include "dxf/Tables.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 
 #include "text/Errors.h"
@@ -34,16 +35,8 @@ constexpr LinkRow kLinkRows[] = {
     {kDrawnHeights, &O::DrawZ, &O::ZLayer, 3, 0x00FF00},
 };
 
-// The label kinds and their text styles, in the link's order.
-struct StyleRow {
-  unsigned kind;
-  std::string O::*style;
-};
-constexpr StyleRow kStyleRows[] = {
-    {kDrawnNames, &O::NameStyle},
-    {kDrawnLots, &O::LotStyle},
-    {kDrawnHeights, &O::ZStyle},
-};
+// The label kinds, in the link's order.
+constexpr unsigned kStyleKinds[] = {kDrawnNames, kDrawnLots, kDrawnHeights};
 
 constexpr std::string_view kContinuous = "CONTINUOUS";
 
@@ -461,16 +454,44 @@ std::string FoldedName(std::string_view name) {
   return folded;
 }
 
+// Names that the CADs take for one are spelt as the first of them.
+void SpellAlike(std::initializer_list<std::string*> names) {
+  for (auto at = names.begin(); at != names.end(); ++at) {
+    const std::string folded = FoldedName(**at);
+    for (auto before = names.begin(); before != at; ++before) {
+      if (FoldedName(**before) == folded) {
+        **at = **before;
+        break;
+      }
+    }
+  }
+}
+
+void SpellAsDeclared(RepeatedTexts& r) {
+  SpellAlike({&r.pointLayer, &r.nameLayer, &r.parcelLayer, &r.lotLayer, &r.heightLayer});
+  SpellAlike({&r.nameStyle, &r.lotStyle, &r.heightStyle});
+}
+
 DrawingTables TablesOf(const ConversionOptions& opt, unsigned drawn) {
+  // The names as the entities write them.
+  RepeatedTexts r;
+  r.pointLayer = DrawingLayer(opt.PointLayer), r.nameLayer = DrawingLayer(opt.NameLayer);
+  r.parcelLayer = DrawingLayer(opt.ParcelLayer), r.lotLayer = DrawingLayer(opt.LotLayer);
+  r.heightLayer = DrawingLayer(opt.ZLayer);
+  r.nameStyle = Trim(opt.NameStyle), r.lotStyle = Trim(opt.LotStyle), r.heightStyle = Trim(opt.ZStyle);
+  SpellAsDeclared(r);
+  const std::string* layers[] = {&r.pointLayer, &r.nameLayer, &r.parcelLayer, &r.lotLayer, &r.heightLayer};
+  const std::string* styles[] = {&r.nameStyle, &r.lotStyle, &r.heightStyle};
+
   DrawingTables t;
   t.layers.push_back({"0", 7, 0xFFFFFF});
   std::vector<std::string> folded{"0"};
-  for (const LinkRow& row : kLinkRows) {
-    if (!(drawn & row.kind)) continue;
-    const std::string_view name = DrawingLayer(opt.*row.layer);
+  for (size_t i = 0; i < std::size(kLinkRows); ++i) {
+    if (!(drawn & kLinkRows[i].kind)) continue;
+    const std::string& name = *layers[i];
     if (Contains(folded, name)) continue;
     folded.push_back(FoldedName(name));
-    LayerEntry layer{std::string(name), 7, 0xFFFFFF};
+    LayerEntry layer{name, 7, 0xFFFFFF};
     // The link names each layer whose row is on, the last one last: its
     // colour is the one the layer keeps.
     for (const LinkRow& other : kLinkRows) {
@@ -481,13 +502,12 @@ DrawingTables TablesOf(const ConversionOptions& opt, unsigned drawn) {
     }
     t.layers.push_back(std::move(layer));
   }
-  std::vector<std::string> styles;
-  for (const StyleRow& row : kStyleRows) {
-    if (!(drawn & row.kind)) continue;
-    std::string name = Trim(opt.*row.style);
-    if (name.empty() || Contains(styles, name)) continue;
-    styles.push_back(FoldedName(name));
-    t.styles.push_back(std::move(name));
+  std::vector<std::string> foldedStyles;
+  for (size_t i = 0; i < std::size(kStyleKinds); ++i) {
+    const std::string& name = *styles[i];
+    if (!(drawn & kStyleKinds[i]) || name.empty() || Contains(foldedStyles, name)) continue;
+    foldedStyles.push_back(FoldedName(name));
+    t.styles.push_back(name);
   }
   return t;
 }

@@ -36,8 +36,15 @@ struct DrawingTables {
 // row of the link's table that is on and names it; layer "0" (and a name left
 // empty) stays as a CAD has it, colour 7. Names are compared as the CADs do,
 // without regard to the case of ASCII letters, and each is declared once, as
-// first spelt.
+// SpellAsDeclared spells it.
 DrawingTables TablesOf(const ConversionOptions& opt, unsigned drawn);
+
+// With the tables the entities name their layers and styles as the tables
+// declare them (readers that look a name up by its bytes find it): of the
+// names the CADs take for one, each as the first of them in the link's order
+// (points, names, parcel lines, lot numbers, heights; styles of names, lot
+// numbers, heights) spells it.
+void SpellAsDeclared(RepeatedTexts& r);
 
 // A name as the CADs compare names: ASCII letters in upper case, the second
 // byte of a double-byte character left as it is.

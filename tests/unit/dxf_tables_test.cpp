@@ -99,6 +99,30 @@ TEST(TablesNames, FoldOnlyAsciiLetters) {
             (std::vector<std::string>{"0:7", Sjis("ア") + ":174", Sjis("ヂ") + ":3"}));
 }
 
+// With the tables the entities spell their layers and styles as the tables
+// do: as the first kind in the link's order that names them, drawn or not.
+TEST(TablesNames, EntitiesSpellThemAsTheTables) {
+  for (bool tables : {false, true}) {
+    kvtest::CapturedDrawing d;
+    d.options = Named();
+    d.options.DrawingTables = tables;
+    d.options.GroupLevel1 = false;
+    d.options.PointLayer = "ab", d.options.NameLayer = "AB", d.options.ZLayer = "Ab";
+    d.options.NameStyle = "st", d.options.LotStyle = " St", d.options.ZStyle = "ST";
+    kv::WriteNameLabel(d.target, "P1", 1, 2, 3, 1);
+    kv::WriteHeightLabel(d.target, "3.0", 1, 2, 3, 1);
+    d.Finish();
+    const std::string name = tables ? "ab" : "AB", height = tables ? "ab" : "Ab";
+    const std::string style = tables ? "st" : "ST";
+    EXPECT_NE(d.bodyText.find(Lines({"  8", name, "100", "AcDbText"})), std::string::npos) << tables;
+    EXPECT_NE(d.bodyText.find(Lines({"  8", height, "100", "AcDbText"})), std::string::npos) << tables;
+    EXPECT_NE(d.bodyText.find(Lines({"  7", style})), std::string::npos) << tables;
+    const DrawingTables t = kv::TablesOf(d.options, d.target.drawn);
+    EXPECT_EQ(LayersOf(t), (std::vector<std::string>{"0:7", "ab:3"}));
+    EXPECT_EQ(t.styles, std::vector<std::string>{"st"});
+  }
+}
+
 // The colour of each layer is the one the CAD link gives it, as its exact
 // colour and as the nearest colour index.
 TEST(TablesColours, AreTheCadLinksColours) {
