@@ -6,8 +6,8 @@
 #   --all      --native plus the Windows cross compiler, Wine, a virtual display,
 #              Japanese fonts, ezdxf and the locale sources (a Japanese locale
 #              for Wine): everything the tests need
-#   --readers  the DXF readers used to check drawings: LibreCAD, poppler-utils
-#              and GDAL/OGR (gdal-bin)
+#   --readers  the DXF readers used to check drawings: LibreCAD, poppler-utils,
+#              GDAL/OGR (gdal-bin) and dxflib (libdxflib-dev)
 #   --package  what scripts/package.sh needs besides --all: NSIS, Markdown,
 #              WeasyPrint, Matplotlib, dpkg-dev (installed without recommends)
 #   --fuzz     clang with libFuzzer (-fsanitize=fuzzer) and llvm-symbolizer for
@@ -17,7 +17,7 @@ set -euo pipefail
 
 native=(cmake ninja-build g++ make googletest python3)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic python3-ezdxf locales)
-readers=(librecad poppler-utils gdal-bin)
+readers=(librecad poppler-utils gdal-bin libdxflib-dev)
 package=(nsis python3-markdown weasyprint python3-matplotlib python3-pil python3-numpy python3-ezdxf
          fonts-ipafont-gothic poppler-utils dpkg-dev)
 fuzz=(clang libclang-rt-dev llvm)
