@@ -24,7 +24,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 std::string Outcome(const kv::RunResult& r) {
-  const char* kinds[] = {"refused", "stopped", "pass-failed", "written", "files-refused"};
+  const char* kinds[] = {"refused", "stopped", "pass-failed", "written", "files-refused", "options-refused"};
   return std::string(kinds[static_cast<int>(r.kind)]) + "\r\n" + r.message + "\r\nerrors " +
          std::to_string(r.errorCount) + ", warnings " + std::to_string(r.warningCount) + "\r\n";
 }
