@@ -356,11 +356,13 @@ void MapWriter::Point(const MapBatch& batch, const MapBatch::PointItem& p) {
   out.append(",\"name\":");
   AppendJsonString(out, batch.View(p.name));
   out.append(",\"height\":");
-  // In metres the height's own text serves when JSON reads it as it is.
+  // The height as the file writes it (the unit setting is the plane
+  // coordinates', as the drawing has it): its own text when JSON reads it as
+  // it is, else its value.
   const std::string_view heightText = batch.View(p.height);
   long double height;
-  if (unit_ == 1 && IsJsonNumberText(heightText)) out.append(heightText);
-  else if (!heightText.empty() && TryParseStrictReal(heightText, height)) AppendNumber(out, height / unit_);
+  if (IsJsonNumberText(heightText)) out.append(heightText);
+  else if (!heightText.empty() && TryParseStrictReal(heightText, height)) AppendNumber(out, height);
   else out.append("null");
   out.append(",\"x\":");
   AppendJsonString(out, batch.View(p.x));

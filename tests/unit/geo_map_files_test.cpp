@@ -164,12 +164,13 @@ TEST(MapFiles, TurnEveryRingCounterClockwise) {
 }
 
 // The axes setting says which field is the northing; millimetres are
-// divided by 1000 (heights and radii too); the drawing's origins, rotation
-// and scale move the drawing, not the map.
+// divided by 1000 (the radii too; heights are as the file writes them, as in
+// the drawing); the drawing's origins, rotation and scale move the drawing,
+// not the map.
 TEST(MapFiles, TakeTheSurveysOwnCoordinatesWhateverTheDrawingDoes) {
   const std::string survey = Sjis("A01,1,P,-35000.123,-12000.456,12.5\r\n");
   const std::string math = Sjis("A01,1,P,-12000.456,-35000.123,12.5\r\n");
-  const std::string millimetres = Sjis("A01,1,P,-35000123,-12000456,12500\r\n");
+  const std::string millimetres = Sjis("A01,1,P,-35000123,-12000456,12.5\r\n");
   const std::string expected = Convert(survey, Flags()).GeoJson();
   EXPECT_NE(expected.find("\"height\":12.5"), std::string::npos) << expected;
   const std::string fromMath = Convert(math, Flags({"--axes", "math"})).GeoJson();
