@@ -207,8 +207,11 @@ TEST(MapFiles, DrawArcSidesByPointsOnTheirSide) {
     // As the drawing's bulge has it: a positive radius turns counter-clockwise
     // (seen north up) from A to B, east of it, so the side bends south (5 m
     // at most, towards C); a negative one bends it 5 m north.
-    if (i == 4) EXPECT_NEAR(northMost, 5, 0.05) << f[i];
-    else EXPECT_LT(northMost, 0.0001) << f[i];
+    if (i == 4) {
+      EXPECT_NEAR(northMost, 5, 0.05) << f[i];
+    } else {
+      EXPECT_LT(northMost, 0.0001) << f[i];
+    }
     EXPECT_EQ(Property(f[i], "arcs"), std::string("[{\"from\":1,\"to\":2,\"radius\":") + (i == 4 ? "-" : "") + "12.5}]");
   }
   EXPECT_NE(f[5].find("\"Polygon\""), std::string::npos);

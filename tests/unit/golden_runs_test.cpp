@@ -174,7 +174,9 @@ TEST_P(GoldenRun, MapFilesLeaveTheOtherFilesAndCarryTheTablesAreas) {
     std::string actual, wanted;
     EXPECT_TRUE(kvtest::ReadBytes(work + name, actual)) << name << " was not written";
     kvtest::ReadBytes(caseDir + "expected/" + name, wanted);
-    if (name != "out.geojson" && name != "out面積.csv") EXPECT_TRUE(actual == wanted) << GetParam() << "/" << name;
+    if (name != "out.geojson" && name != "out面積.csv") {
+      EXPECT_TRUE(actual == wanted) << GetParam() << "/" << name;
+    }
   }
   std::vector<std::string> beside;
   for (const std::string& name : kvtest::ListDir(work))
