@@ -161,19 +161,19 @@ struct MapBatch {
 };
 
 // The points of the run as the map reads them, by number: where each lies
-// in the plane and on the earth, as last defined.
+// in the plane and on the earth, as last defined. 32 bytes a number, in
+// pages of 4096 numbers made as they are first used.
 class MapPoints {
  public:
   struct Entry {
-    PlanePoint plane;
+    PlanePoint plane{NAN, NAN};  // NaN: no A01 defined the number
     double latitude = 0, longitude = 0;
-    bool defined = false;
   };
   const Entry* Find(int32_t number) const {
     const size_t page = static_cast<uint32_t>(number) >> kPageBits;
     if (number < 0 || page >= pages_.size() || !pages_[page]) return nullptr;
     const Entry& e = pages_[page][number & (kPageSize - 1)];
-    return e.defined ? &e : nullptr;
+    return std::isnan(e.plane.x) ? nullptr : &e;
   }
   Entry& At(int32_t number) {
     const size_t page = static_cast<uint32_t>(number) >> kPageBits;
@@ -340,7 +340,6 @@ void MapWriter::Write(const MapBatch& batch, int64_t& line) {
 void MapWriter::Point(const MapBatch& batch, const MapBatch::PointItem& p) {
   MapPoints::Entry& e = points_.At(p.number);
   e.plane = p.plane;
-  e.defined = true;
   if (!opt_.WriteGeoJson) return;
   const LatLon g = PlaneToLatLon(zone_, e.plane.y, e.plane.x);
   e.latitude = g.latitude;
