@@ -51,7 +51,11 @@ int64_t DegreeUnits(double degrees) {
   return static_cast<int64_t>(scaled + std::copysign(0.5, scaled));
 }
 
-void AppendDegreeUnits(std::string& out, int64_t units) {
+namespace {
+
+// The units as degrees with 9 decimals, written backwards to end just
+// before `end`; returns their first byte. At most 24 bytes.
+char* DegreesBackward(char* end, int64_t units) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -59,8 +63,6 @@ void AppendDegreeUnits(std::string& out, int64_t units) {
   const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
   uint64_t whole = magnitude / 1000000000;
   uint32_t fraction = static_cast<uint32_t>(magnitude % 1000000000);
-  char buf[32];
-  char* end = buf + sizeof buf;
   char* at = end;
   // The nine decimals, two at a time, then the whole degrees.
   for (int i = 0; i < 4; ++i) {
@@ -75,6 +77,28 @@ void AppendDegreeUnits(std::string& out, int64_t units) {
     whole /= 10;
   } while (whole);
   if (units < 0) *--at = '-';
+  return at;
+}
+
+}  // namespace
+
+void AppendDegreeUnits(std::string& out, int64_t units) {
+  char buf[32];
+  char* end = buf + sizeof buf;
+  out.append(DegreesBackward(end, units), end);
+}
+
+void AppendPosition(std::string& out, int64_t longitude, int64_t latitude, bool comma) {
+  // Written backwards into one buffer, appended in one go.
+  char buf[64];
+  char* end = buf + sizeof buf;
+  char* at = end;
+  *--at = ']';
+  at = DegreesBackward(at, latitude);
+  *--at = ',';
+  at = DegreesBackward(at, longitude);
+  *--at = '[';
+  if (comma) *--at = ',';
   out.append(at, end);
 }
 

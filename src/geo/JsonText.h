@@ -17,6 +17,8 @@ void AppendJsonString(std::string& out, std::string_view cp932);
 int64_t DegreeUnits(double degrees);
 // Such units as degrees with 9 decimals, no "-0".
 void AppendDegreeUnits(std::string& out, int64_t units);
+// A position "[longitude,latitude]" of such units, after a ',' when `comma`.
+void AppendPosition(std::string& out, int64_t longitude, int64_t latitude, bool comma);
 
 // A decimal text that reads back as `value` (an extended real) exactly, as a
 // JSON number: the shortest for the double nearest to it when that reads

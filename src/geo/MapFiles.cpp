@@ -219,11 +219,7 @@ void AppendPositions(std::string& out, const std::vector<Position>& positions, b
   const size_t n = positions.size();
   for (size_t k = 0; k < n; ++k) {
     const Position& p = positions[reversed ? n - 1 - k : k];
-    out.append(k ? ",[" : "[");
-    AppendDegreeUnits(out, p.longitude);
-    out.push_back(',');
-    AppendDegreeUnits(out, p.latitude);
-    out.push_back(']');
+    AppendPosition(out, p.longitude, p.latitude, k > 0);
   }
   out.push_back(']');
 }
@@ -346,11 +342,9 @@ void MapWriter::Point(const MapBatch& batch, const MapBatch::PointItem& p) {
   e.longitude = g.longitude;
 
   std::string& out = NextFeature();
-  out.append("{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[");
-  AppendDegreeUnits(out, DegreeUnits(e.longitude));
-  out.push_back(',');
-  AppendDegreeUnits(out, DegreeUnits(e.latitude));
-  out.append("]},\"properties\":{\"number\":");
+  out.append("{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":");
+  AppendPosition(out, DegreeUnits(e.longitude), DegreeUnits(e.latitude), false);
+  out.append("},\"properties\":{\"number\":");
   AppendInteger(out, p.number);
   out.append(",\"name\":");
   AppendJsonString(out, batch.View(p.name));
