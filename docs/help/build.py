@@ -38,6 +38,7 @@ GROUPS = {
     "window-outunit.png": (480, 248, 113, 41),
     "window-area.png": (360, 296, 257, 185),
     "window-output.png": (0, 460, 627, 69),
+    "window-map.png": (8, 272, 161, 89),
 }
 # Fonts: IPA Gothic (fixed pitch: a Japanese character is two columns wide,
 # as the area table counts it) and IPA P Gothic for the running text.
@@ -60,7 +61,7 @@ def read_cp932(path):
 # Where the overview picture numbers the groups (client pixels), in the order
 # of the overview's table.
 MARKERS = [(137, 30), (152, 64), (146, 176), (338, 64), (330, 152), (330, 320),
-           (452, 64), (458, 256), (578, 256), (452, 304), (20, 470)]
+           (452, 64), (458, 256), (578, 256), (452, 304), (20, 470), (120, 280)]
 
 
 def crop_window(window_png, work):

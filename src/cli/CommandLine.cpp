@@ -12,6 +12,7 @@ const char* const kUsage =
     "                      [--group-level 0|1|2] [--axes survey|math]\n"
     "                      [--input-unit m|mm] [--drawing-unit m|mm] [--lines 2d|3d]\n"
     "                      [--encoding auto|cp932|utf-8]\n"
+    "                      [--geojson --zone 1..19] [--area-csv]\n"
     "       kavrel --help | --version\n"
     "\n"
     "Converts a SIMA survey file into a DXF drawing, with the error list (.err),\n"
@@ -21,8 +22,12 @@ const char* const kUsage =
     "a byte-order mark, or well-formed UTF-8 with a character of several bytes);\n"
     "characters that code page 932 lacks become '?', and their count is shown.\n"
     "A settings file given with --settings must exist and be readable.\n"
+    "--geojson also writes OUT.geojson for maps (GIS): every point and parcel in\n"
+    "latitude and longitude (JGD2011), from the plane rectangular coordinate\n"
+    "system --zone N (1 to 19) of the SIMA file; --area-csv writes each parcel's\n"
+    "area into a CSV file beside the drawing (code page 932).\n"
     "Exit status: 0 drawing written, 1 run stopped, 2 usage error (also a\n"
-    "settings file that cannot be read).\n";
+    "settings file that cannot be read, or --geojson without a zone).\n";
 
 static bool Choose(const std::string& v, const char* a, const char* b, int& out) {
   if (v == a) out = 1;
@@ -48,7 +53,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
     if (a == "--help" || a == "-h") return ParseOutcome::Help;
     bool takesValue = a == "-o" || a == "--settings" || a == "--group-level" || a == "--axes" ||
                       a == "--input-unit" || a == "--drawing-unit" || a == "--lines" ||
-                      a == "--encoding";
+                      a == "--encoding" || a == "--zone";
     if (takesValue) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
@@ -69,11 +74,20 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, ConvertReque
         using Encoding = ConversionOptions::Encoding;
         ok = v == "auto" || v == "cp932" || v == "utf-8";
         req.encoding = v == "cp932" ? Encoding::Cp932 : v == "utf-8" ? Encoding::Utf8 : Encoding::Auto;
+      } else if (a == "--zone") {
+        // 1 to 19, written plainly.
+        ok = !v.empty() && v.size() <= 2 && v.find_first_not_of("0123456789") == std::string::npos && v[0] != '0';
+        if (ok) req.zone = std::stoi(v);
+        ok = ok && req.zone >= 1 && req.zone <= 19;
       }
       if (!ok) {
         error = "bad value '" + v + "' for " + a;
         return ParseOutcome::UsageError;
       }
+    } else if (a == "--geojson") {
+      req.geoJson = true;
+    } else if (a == "--area-csv") {
+      req.areaCsv = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       error = "unknown option '" + a + "'";
       return ParseOutcome::UsageError;
@@ -104,6 +118,9 @@ static void ApplyFlags(const ConvertRequest& req, GatheredOptions& g) {
   o.Units = UnitChangeOf(o.InputUnitMm, o.DrawingUnitMm);
   if (req.lines2D >= 0) g.lines2D = req.lines2D == 1;
   o.SimaEncoding = req.encoding;
+  if (req.geoJson) o.WriteGeoJson = true;
+  if (req.zone >= 0) o.GeoZone = req.zone;
+  if (req.areaCsv) o.WriteAreaCsv = true;
 }
 
 static RunResult ConvertSteps(const ConvertRequest& req, HandleCounter& handles, PassHost& host,

@@ -18,6 +18,9 @@ struct ConvertRequest {
   int inputMm = -1, drawingMm = -1;
   int lines2D = -1;
   ConversionOptions::Encoding encoding = ConversionOptions::Encoding::Auto;
+  bool geoJson = false;  // the settings' choice unless given
+  int zone = -1;         // 1 to 19; -1: the settings' zone
+  bool areaCsv = false;  // the settings' choice unless given
 };
 
 enum class ParseOutcome { Convert, Help, Version, UsageError };

@@ -66,6 +66,12 @@ struct ControlValues {
   std::string areaGapEdit;
   bool areaUnitCheck = false;  // 面積値後ろの単位(㎡)付
 
+  // GIS用ファイル: the GeoJSON file with the zone of the SIMA file's
+  // coordinates (items: an empty one, then 1系 to 19系), the area CSV.
+  bool geoJsonCheck = false;
+  ComboBox zoneCombo;
+  bool areaCsvCheck = false;
+
   // Output name.
   bool useOutputNameCheck = false;  // 保存
   std::string outputNameEdit;

@@ -297,6 +297,7 @@ void MainWindow::RunCommand() {
     case RunResult::Kind::Refused:
     case RunResult::Kind::Stopped:
     case RunResult::Kind::FilesRefused:
+    case RunResult::Kind::OptionsRefused:
       // The run stopped: its message, and the status line keeps "実行中".
       ui_.ShowMessage(result.message, MessageKind::Error);
       return;

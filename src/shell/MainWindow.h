@@ -115,6 +115,10 @@ class MainWindow {
   TRadioButton parcelLinesOffRadio = Bound<TRadioButton>("parcelLinesOffRadio");
   TCheckBox lines2DCheck = Bound<TCheckBox>("lines2DCheck");
   TEdit parcelLayerEdit = Bound<TEdit>("parcelLayerEdit");
+  // GIS用ファイル, below it.
+  TCheckBox geoJsonCheck = Bound<TCheckBox>("geoJsonCheck");
+  TComboBox zoneCombo = Bound<TComboBox>("zoneCombo");
+  TCheckBox areaCsvCheck = Bound<TCheckBox>("areaCsvCheck");
   // 筆界点 with 筆界（画地）点名称 and Ｚ座標値 inside.
   TRadioButton pointsOnRadio = Bound<TRadioButton>("pointsOnRadio");
   TRadioButton pointsOffRadio = Bound<TRadioButton>("pointsOffRadio");

@@ -162,6 +162,13 @@ constexpr SettingDef kKept[] = {
     Index(kSecCalc, kKeyCoordRoundIndex, -1,            &C::calcRoundingCombo,  &O::CalcRounding),
     Index(kSecArea, kKeyAreaValueIndex,  -1,            &C::areaRoundingCombo,  &O::AreaRounding),
     Edit(kSecArea, kKeyGap,              "1",           &C::areaGapEdit,        IntegerOr1(&O::AreaGap)),
+
+    // The files for maps, in a section of their own: a file without it
+    // starts with both off and no zone. The zone box's first item is empty,
+    // so its index is the zone's number.
+    Check(kSecMap, kKeyGeoJson,          false,         &C::geoJsonCheck,       &O::WriteGeoJson),
+    Index(kSecMap, kKeyZone,             -1,            &C::zoneCombo,          &O::GeoZone),
+    Check(kSecMap, kKeyAreaCsv,          false,         &C::areaCsvCheck,       &O::WriteAreaCsv),
 };
 
 }  // namespace

@@ -59,7 +59,7 @@ def page_of(heading):
 
 
 groups = ["上段", "地番（画地名）", "筆（画地）", "筆界点", "筆界（画地）点名称", "Ｚ座標値", "座標変換系",
-          "入力単位", "作図単位", "面積値", "出力ファイル名と状態表示"]
+          "入力単位", "作図単位", "面積値", "出力ファイル名と状態表示", "GIS用ファイル"]
 group_pages = {g: page_of("画面：" + g) for g in groups}
 for g, p in group_pages.items():
     check(p > 0, f"no page headed 画面：{g}")
@@ -67,7 +67,7 @@ check(len({p for p in group_pages.values() if p}) == len([p for p in group_pages
       f"control groups share pages: {group_pages}")
 
 # The codes the conversion reports: the one enumeration of the list codes.
-header = open(os.path.join(root, "src", "sima", "Diagnostics.h"), encoding="utf-8").read()
+header = open(os.path.join(root, "src", "output", "Records.h"), encoding="utf-8").read()
 table = re.search(r"enum class Diagnostic\b[^{]*\{(.*?)\};", header, re.S)
 codes = set(re.findall(r"\b\w+ = (\d{4}),", table.group(1))) if table else set()
 check(len(codes) >= 10, f"too few codes found in the sources: {sorted(codes)}")

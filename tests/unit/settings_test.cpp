@@ -296,6 +296,7 @@ const std::initializer_list<const char*> kFirstSave = {
     "[面積値]", "表示=0", "座標値丸め=", "面積値=", "単位表示=1", "座標値丸め数=-1", "面積値数=-1",
     "地番位置からのギャップ=1",
     "[計算値]", "座標値丸め=", "座標値丸め数=-1",
+    "[GIS出力]", "GeoJSON=0", "座標系=-1", "面積CSV=0",
 };
 
 TEST_F(SettingsTest, SaveFromNothingWritesTheSectionsInOrderAndIsStable) {
@@ -336,6 +337,7 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
       "[面積値]", "表示=1", "座標値丸め=少数点以下8位", "面積値=少数点以下7位", "単位表示=0",
       "座標値丸め数=9", "面積値数=7", "地番位置からのギャップ=areaGapEdit",
       "[計算値]", "座標値丸め=少数点以下3位", "座標値丸め数=3",
+      "[GIS出力]", "GeoJSON=1", "座標系=19", "面積CSV=1",
   });
   WriteBytes(path, file);
   std::string seed;
@@ -374,6 +376,7 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
       {"coordRoundingCombo", c.coordRoundingCombo.text, Sjis("少数点以下8位")},
       {"calcRoundingCombo", c.calcRoundingCombo.text, Sjis("少数点以下3位")},
       {"areaRoundingCombo", c.areaRoundingCombo.text, Sjis("少数点以下7位")},
+      {"zoneCombo", c.zoneCombo.text, Sjis("19系")},
   };
   for (const Text& t : texts) EXPECT_EQ(t.actual, t.expected) << t.control;
   struct Index {
@@ -386,11 +389,12 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
       {"coordRoundingCombo", c.coordRoundingCombo.itemIndex, 9},
       {"calcRoundingCombo", c.calcRoundingCombo.itemIndex, 3},
       {"areaRoundingCombo", c.areaRoundingCombo.itemIndex, 7},
+      {"zoneCombo", c.zoneCombo.itemIndex, 19},
   };
   for (const Index& i : indexes) EXPECT_EQ(i.actual, i.expected) << i.control;
   EXPECT_FALSE(c.pointsOnRadio || c.namesOnRadio || c.parcelLinesOnRadio || c.lotNumbersOnRadio ||
                c.heightsOnRadio || c.areaUnitCheck);
-  EXPECT_TRUE(c.showAreaRadio && c.useOutputNameCheck);
+  EXPECT_TRUE(c.showAreaRadio && c.useOutputNameCheck && c.geoJsonCheck && c.areaCsvCheck);
 
   SaveSettings(path, c);
   EXPECT_EQ(ReadBytes(path), file);

@@ -264,6 +264,15 @@ TEST_F(WindowTest, FirstStartShowsTheDefaultsAndCreatesTheFolder) {
   EXPECT_FALSE(f.hideAreaRadio.Checked());
   EXPECT_TRUE(f.areaUnitCheck.Checked());
   EXPECT_FALSE(f.useOutputNameCheck.Checked());
+  // No files for maps, and no zone: an empty item, then 1系 to 19系.
+  EXPECT_FALSE(f.geoJsonCheck.Checked());
+  EXPECT_FALSE(f.areaCsvCheck.Checked());
+  EXPECT_EQ(f.zoneCombo.ItemIndex(), -1);
+  EXPECT_EQ(f.zoneCombo.Text(), "");
+  ASSERT_EQ(f.zoneCombo.Items().size(), 20u);
+  EXPECT_EQ(f.zoneCombo.Items()[0], "");
+  EXPECT_EQ(f.zoneCombo.Items()[9], Sjis("9系"));
+  EXPECT_EQ(f.zoneCombo.Items()[19], Sjis("19系"));
   // Not kept in the file: as designed.
   EXPECT_TRUE(f.groupLevel1Check.Checked());
   EXPECT_FALSE(f.groupLevel2Check.Checked());
@@ -477,6 +486,8 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
   f.coordRoundingCombo.SetItemIndex(0);
   f.calcRoundingCombo.SetText("typed");
   f.areaRoundingCombo.SetItemIndex(8);
+  f.zoneCombo.SetItemIndex(7);
+  ui_.Click("areaCsvCheck");
   f.simaNameEdit.SetText(base_ + "sample.sim");
 
   ui_.Click("runButton");
@@ -495,7 +506,8 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
                     "縮尺=scaleCombo", "添付=0", "名前=outputNameEdit",
                     "[面積値]", "表示=1", "座標値丸め=変更無(有効桁内)", "面積値=少数点以下8位", "単位表示=0",
                     "座標値丸め数=0", "面積値数=8", "地番位置からのギャップ=areaGapEdit",
-                    "[計算値]", "座標値丸め=typed", "座標値丸め数=-1"}));
+                    "[計算値]", "座標値丸め=typed", "座標値丸め数=-1",
+                    "[GIS出力]", "GeoJSON=0", "座標系=7", "面積CSV=1"}));
   // The run itself stopped at the first size that is no number.
   EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("'pointSizeEdit' は浮動小数点数ではありません")});
 }
@@ -541,6 +553,36 @@ TEST_F(WindowTest, PointSizeThatIsNoNumberStopsTheRunAfterTheListsExist) {
   EXPECT_FALSE(Exists(out));
   EXPECT_TRUE(handedOff_.empty());
   EXPECT_FALSE(f.Running());
+}
+
+// The GeoJSON file without a zone: a message box that says what to choose,
+// and no file of the run is written. With the zone chosen, the files for
+// maps lie beside the drawing.
+TEST_F(WindowTest, MapFilesWantTheirZoneAndLieBesideTheDrawing) {
+  form_->WindowCreate();
+  MainWindow& f = *form_;
+  f.simaNameEdit.SetText(Sample());
+  ui_.Click("useOutputNameCheck");
+  f.outputNameEdit.SetText(base_ + "map.dxf");
+  ui_.Click("geoJsonCheck");
+  ui_.Click("areaCsvCheck");
+  ui_.Click("runButton");
+  ASSERT_EQ(Messages(), std::vector<std::string>{Sjis(
+                            "GeoJSONを書くには、SIMAファイルの平面直角座標系（1系～19系）を選んでください"
+                            "（コマンドラインでは --zone 1～19）")});
+  EXPECT_EQ(ui_.messages[0].kind, MessageKind::Error);
+  for (const char* tail : {".dxf", ".err", ".war", ".geojson", "面積.csv"})
+    EXPECT_FALSE(Exists(ChangeExtension(base_ + "map.dxf", Sjis(tail)))) << tail;
+  EXPECT_TRUE(handedOff_.empty());
+
+  ui_.messages.clear();
+  f.zoneCombo.SetItemIndex(9);
+  ui_.Click("runButton");
+  EXPECT_EQ(f.statusBar.Text(), Sjis("終 了"));
+  EXPECT_EQ(handedOff_, std::vector<std::string>{base_ + "map.dxf"});
+  EXPECT_EQ(Read(base_ + "map.geojson").rfind("{\"type\":\"FeatureCollection\"", 0), 0u);
+  EXPECT_EQ(Read(base_ + "map面積.csv").rfind("key,name,kind,vertices,area_m2,area_text\r\n", 0), 0u);
+  EXPECT_EQ(f.Options().GeoZone, 9);
 }
 
 TEST_F(WindowTest, SimaFileThatCannotBeOpenedFailsTheDrawingAndEnds) {

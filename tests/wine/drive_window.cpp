@@ -172,12 +172,13 @@ int wmain(int argc, wchar_t** argv) {
         L"2D線, 測量座標系, 保存");
   Check(!checked("showAreaRadio") && !checked("hideAreaRadio"), L"表示 / 非表示 at first start");
   Check(checked("areaUnitCheck"), L"面積値後ろの単位(㎡)付");
+  Check(!checked("geoJsonCheck") && !checked("areaCsvCheck"), L"GeoJSON, 面積CSV at first start");
   Check(TextOf(simaName->hwnd).empty() && TextOf(outName->hwnd).empty(), L"name boxes not empty");
   Check(TextOf(status->hwnd).empty(), L"status line not empty at start");
   const Child* pointSize = ByName(all, "pointSizeEdit");
   Check(pointSize && TextOf(pointSize->hwnd) == L"0.5", L"pointSizeEdit does not show 0.5");
   // The position boxes show their first-start items selected, the rounding
-  // boxes nothing, the scale box its first item.
+  // boxes and the zone box nothing, the scale box its first item.
   const struct {
     const char* name;
     int index;
@@ -185,7 +186,8 @@ int wmain(int argc, wchar_t** argv) {
   } combos[] = {{"nameSideCombo", 0, L"上"},       {"nameAlignCombo", 2, L"左下"},
                 {"heightSideCombo", 1, L"下"},     {"heightAlignCombo", 4, L"左上"},
                 {"coordRoundingCombo", -1, L""},   {"calcRoundingCombo", -1, L""},
-                {"areaRoundingCombo", -1, L""},    {"scaleCombo", 0, L"1"}};
+                {"areaRoundingCombo", -1, L""},    {"scaleCombo", 0, L"1"},
+                {"zoneCombo", -1, L""}};
   for (const auto& c : combos) {
     const Child* box = ByName(all, c.name);
     DWORD_PTR selected = 0;

@@ -122,8 +122,9 @@ if len(runs) == 2:
 ini = os.path.join(folder, "Kavrel.Ini")
 text = open(ini, "rb").read().decode("cp932") if os.path.exists(ini) else ""
 sections = re.findall(r"^\[(.*)\]\r$", text, re.M)
-check(sections == ["筆界点", "筆界点名", "筆界", "地番", "Z値", "変換元", "変換先", "面積値", "計算値"],
+check(sections == ["筆界点", "筆界点名", "筆界", "地番", "Z値", "変換元", "変換先", "面積値", "計算値", "GIS出力"],
       f"settings sections: {sections}")
+check("GeoJSON=0\r\n座標系=-1\r\n面積CSV=0\r\n" in text, "settings of the files for maps")
 check("サイズ=0.5\r\n" in text and "添付=1\r\n" in text and "errors.dxf\r\n" in text and "ヘキサ" not in text,
       "settings values")
 
