@@ -631,7 +631,9 @@ class AreaTableOutput : public RunOutput {
   void Begin() override { table_.Create(AreaTableName(options_.OutputName)); }
   void Point(const PointRecord& p) override { table_.WidenNameWidth(static_cast<int>(p.name.size())); }
   void Block(const BlockRecord& b) override {
-    if (b.complete && options_.DrawLotNumbers && options_.ShowArea && !b.vertices.empty())
+    // A parcel's section; an open line has no area.
+    if (b.complete && b.kind == BlockKind::Parcel && options_.DrawLotNumbers && options_.ShowArea &&
+        !b.vertices.empty())
       table_.WriteParcel(b, options_);
   }
   void EndOfInput() override { table_.HandOverRest(); }

@@ -178,7 +178,8 @@ void DrawingOutput::Block(const BlockRecord& b) {
 
 void DrawingOutput::DrawLotLabels(const BlockRecord& b) {
   const LabelAnchor anchor = FindLabelAnchor(b.vertices, b.kind == BlockKind::Parcel);
-  if (!opt_.ShowArea) {
+  // An open line has no area: its key alone, as with areas off.
+  if (!opt_.ShowArea || b.kind != BlockKind::Parcel) {
     JoinParcel(WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::Single));
     return;
   }
