@@ -188,10 +188,7 @@ TEST(WindowControlsTest, EveryKeptSettingLivesInOneControl) {
   std::vector<std::string_view> notKept;
   for (const ControlRow& row : kMainWindowControls)
     if ((row.text || row.checked || row.combo) && !kept.count(row.name)) notKept.push_back(row.name);
-  EXPECT_EQ(notKept, (std::vector<std::string_view>{"groupLevel1Check", "groupLevel2Check", "simaNameEdit",
-                                                    "lines2DCheck", "surveyAxesRadio", "mathAxesRadio",
-                                                    "inputMillimetresRadio", "inputMetresRadio",
-                                                    "drawingMillimetresRadio", "drawingMetresRadio"}));
+  EXPECT_EQ(notKept, (std::vector<std::string_view>{"simaNameEdit"}));
 }
 
 // Every control placed inside a group box lies inside its frame (below its
@@ -533,19 +530,66 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
             FileOf({"[筆界点]", "有無=0", "サイズ=pointSizeEdit", "画層名=pointLayerEdit",
                     "[筆界点名]", "有無=1", "形状１=3", "形状２=8", "サイズ=nameSizeEdit", "離れ=nameOffsetEdit",
                     "スタイル=nameStyleEdit", "画層名=nameLayerEdit",
-                    "[筆界]", "有無=0", "画層名=parcelLayerEdit",
+                    "[筆界]", "有無=0", "画層名=parcelLayerEdit", "2D線=1",
                     "[地番]", "有無=1", "サイズ=lotSizeEdit", "スタイル=lotStyleEdit", "画層名=lotLayerEdit",
                     "[Z値]", "有無=0", "形状１=-1", "形状２=5", "サイズ=heightSizeEdit", "離れ=heightOffsetEdit",
                     "スタイル=heightStyleEdit", "画層名=heightLayerEdit",
                     "[変換元]", "X=surveyOriginXEdit", "Y=surveyOriginYEdit", "Z=surveyOriginZEdit",
-                    "回転角度=rotationEdit",
+                    "回転角度=rotationEdit", "数学座標系=0", "単位mm=0",
                     "[変換先]", "X=drawingOriginXEdit", "Y=drawingOriginYEdit", "Z=drawingOriginZEdit",
-                    "縮尺=scaleCombo", "添付=0", "名前=outputNameEdit",
+                    "縮尺=scaleCombo", "添付=0", "名前=outputNameEdit", "単位mm=0",
+                    "[グループ]", "レベル１=1", "レベル２=0",
                     "[面積値]", "表示=1", "座標値丸め=変更無(有効桁内)", "面積値=少数点以下8位", "単位表示=0",
                     "座標値丸め数=0", "面積値数=8", "地番位置からのギャップ=areaGapEdit",
                     "[計算値]", "座標値丸め=typed", "座標値丸め数=-1"}));
   // The run itself stopped at the first size that is no number.
   EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("'pointSizeEdit' は浮動小数点数ではありません")});
+}
+
+// The group levels, "2D線", the axes and both units are kept too, so that a
+// millimetre user does not set them at every start; a file without their
+// keys (one saved before they were kept) starts as the window is designed.
+TEST_F(WindowTest, LevelsLinesAxesAndUnitsAreKeptUnderKeysOfTheirOwn) {
+  form_->WindowCreate();
+  MainWindow& f = *form_;
+  ui_.Click("groupLevel1Check");  // unticks it
+  ui_.Click("groupLevel2Check");
+  ui_.Click("lines2DCheck");      // unticks it
+  ui_.Click("mathAxesRadio");
+  ui_.Click("inputMillimetresRadio");
+  ui_.Click("drawingMillimetresRadio");
+  const ControlValues chosen = f.ReadControls();
+  ui_.Click("runButton");  // refused (no SIMA file), nothing saved
+  EXPECT_FALSE(Exists(SettingsFile()));
+  f.simaNameEdit.SetText(base_ + "missing.sim");
+  ui_.Click("runButton");
+  const std::string saved = Read(SettingsFile());
+  for (const char* line : {"[グループ]\r\nレベル１=0\r\nレベル２=1\r\n", "2D線=0\r\n", "数学座標系=1\r\n単位mm=1\r\n",
+                           "名前=\r\n単位mm=1\r\n"})
+    EXPECT_NE(saved.find(Sjis(line)), std::string::npos) << line;
+
+  // The next start shows them as they were.
+  HeadlessForm again{MainWindowDef()};
+  WindowServices s;
+  s.settingsFolder = [this] { return folder_; };
+  MainWindow next(again, s);
+  next.WindowCreate();
+  ControlValues shown = next.ReadControls();
+  shown.simaNameEdit = chosen.simaNameEdit;
+  EXPECT_TRUE(shown == chosen);
+
+  // A file of before: the design's states.
+  kvtest::WriteBytes(SettingsFile(), FileOf({"[筆界点]", "サイズ=0.7"}));
+  HeadlessForm old{MainWindowDef()};
+  MainWindow before(old, s);
+  before.WindowCreate();
+  EXPECT_EQ(before.pointSizeEdit.Text(), "0.7");
+  for (const TCheckBox* on : {&before.groupLevel1Check, &before.lines2DCheck, &before.surveyAxesRadio,
+                              &before.inputMetresRadio, &before.drawingMetresRadio})
+    EXPECT_TRUE(on->Checked()) << old.DefOf(on->id).name;
+  for (const TCheckBox* off : {&before.groupLevel2Check, &before.mathAxesRadio, &before.inputMillimetresRadio,
+                               &before.drawingMillimetresRadio})
+    EXPECT_FALSE(off->Checked()) << old.DefOf(off->id).name;
 }
 
 TEST_F(WindowTest, NoSimaNameOrNoOutputNameTouchesNothing) {
