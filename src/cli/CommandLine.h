@@ -18,6 +18,10 @@ struct ConvertRequest {
   int inputMm = -1, drawingMm = -1;
   int lines2D = -1;
   ConversionOptions::Encoding encoding = ConversionOptions::Encoding::Auto;
+  // --areas C,K,A: areas shown with these item indexes of the three digit
+  // boxes (coordinates, calculation, area); --areas off: not shown.
+  int showArea = -1;  // -1: as the settings say
+  int coordRounding = -1, calcRounding = -1, areaRounding = -1;
 };
 
 enum class ParseOutcome { Convert, Help, Version, UsageError };
