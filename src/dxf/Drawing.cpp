@@ -178,12 +178,13 @@ void DrawingOutput::Block(const BlockRecord& b) {
 
 void DrawingOutput::DrawLotLabels(const BlockRecord& b) {
   const LabelAnchor anchor = FindLabelAnchor(b.vertices, b.kind == BlockKind::Parcel);
-  // An open line has no area: its key alone, as with areas off.
-  if (!opt_.ShowArea || b.kind != BlockKind::Parcel) {
+  if (!opt_.ShowArea) {
     JoinParcel(WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::Single));
     return;
   }
   JoinParcel(WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::AboveArea));
+  // An open line has no area: its key stays where it stands, alone.
+  if (b.kind != BlockKind::Parcel) return;
   // The area under the lot number: the machine area of the area table's
   // section, untrimmed, with "㎡" when asked.
   areaRing_.clear();
