@@ -66,10 +66,12 @@ TEST(AreasFlag, ChoosesTheThreeDigitBoxes) {
     bool ok;
     int show, coord, calc, area;
   } cases[] = {
-      {"3,6,2", true, 1, 4, 6, 2},  {"read,0,8", true, 1, 0, 0, 8}, {"0,0,0", true, 1, 1, 0, 0},
-      {"off", true, 0, -1, -1, -1}, {"3,6", false},                {"3,6,2,1", false},
-      {"9,6,2", false},             {"3,6,x", false},              {"3,,2", false},
-      {"read,read,2", false},       {"", false},                   {"-1,6,2", false},
+      {"3,6,2", true, 1, 4, 6, 2},        {"read,0,8", true, 1, 0, 0, 8},
+      {"0,0,0", true, 1, 1, 0, 0},        {"off", true, 0, -1, -1, -1},
+      {"3,6", false, 0, 0, 0, 0},         {"3,6,2,1", false, 0, 0, 0, 0},
+      {"9,6,2", false, 0, 0, 0, 0},       {"3,6,x", false, 0, 0, 0, 0},
+      {"3,,2", false, 0, 0, 0, 0},        {"read,read,2", false, 0, 0, 0, 0},
+      {"", false, 0, 0, 0, 0},            {"-1,6,2", false, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     kv::ConvertRequest req;
