@@ -22,11 +22,13 @@ const char* const kUsage =
     "a byte-order mark, or well-formed UTF-8 with a character of several bytes);\n"
     "characters that code page 932 lacks become '?', and their count is shown.\n"
     "A settings file given with --settings must exist and be readable.\n"
+    "\n"
     "--areas C,K,A shows the areas (the area table and the area under each lot\n"
     "number) without a settings file: C decimals for the coordinates (0-8, or\n"
     "'read' for the decimals of the SIMA file), K for the calculation and A for\n"
     "the areas (0-8 each), as the window's three digit boxes; for example\n"
     "--areas 3,6,2. --areas off shows none.\n"
+    "\n"
     "Exit status: 0 drawing written, 1 run stopped, 2 usage error (also a\n"
     "settings file that cannot be read).\n";
 
