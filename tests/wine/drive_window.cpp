@@ -252,11 +252,16 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   // "HELP" with no manual in the current folder nor beside the program: a
-  // message box names the files looked for.
+  // message box names the files looked for. (With a manual, as installed,
+  // drive_help tests it.)
+  const std::wstring exeFolder = exe.substr(0, exe.find_last_of(L"\\/") + 1);
+  const bool manual = GetFileAttributesW(L"Kavrel.PDF") != INVALID_FILE_ATTRIBUTES ||
+                      GetFileAttributesW((exeFolder + L"Kavrel.PDF").c_str()) != INVALID_FILE_ATTRIBUTES;
   const Child* help = ByName(all, "helpButton");
-  if (help) Click(form, help->hwnd);
-  HWND helpBox = WaitForDialog(pi.dwProcessId, [](HWND d) { return GetDlgItem(d, 0x470) == nullptr; });
-  Check(helpBox != nullptr, L"HELP without a manual shows no message");
+  if (help && !manual) Click(form, help->hwnd);
+  HWND helpBox = manual ? nullptr
+                        : WaitForDialog(pi.dwProcessId, [](HWND d) { return GetDlgItem(d, 0x470) == nullptr; });
+  Check(manual || helpBox != nullptr, L"HELP without a manual shows no message");
   if (helpBox) {
     const std::wstring text = MessageBoxText(helpBox);
     Report("help_message", text);
