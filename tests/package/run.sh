@@ -139,7 +139,7 @@ check_deb() {
     if grep -qE '^(E|W):' <<<"$report"; then
       echo "$report"; echo "FAIL lintian reports errors or warnings"; ok=1
     else
-      echo "package_test: lintian: no error, no warning${report:+ ($(wc -l <<<"$report") notes)}"
+      echo "package_test: lintian: no error, no warning ($(grep -cE '^[A-Z]:' <<<"$report") other tags)"
     fi
   else
     echo "FAIL lintian is not installed (scripts/install-deps.sh --package)"; ok=1
