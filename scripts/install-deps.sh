@@ -10,7 +10,7 @@
 #              and GDAL/OGR (gdal-bin); and what checks the files for maps and
 #              measures them: PROJ (proj-bin), Shapely, pyproj
 #   --package  what scripts/package.sh needs besides --all: NSIS, Markdown,
-#              WeasyPrint, Matplotlib, dpkg-dev (installed without recommends)
+#              WeasyPrint, Matplotlib, dpkg-dev, lintian (without recommends)
 #   --fuzz     clang with libFuzzer (-fsanitize=fuzzer) and llvm-symbolizer for
 #              readable sanitizer reports: the preset "fuzz"
 # With no argument, --native. Runs as root (or through sudo when not root).
@@ -20,7 +20,7 @@ native=(cmake ninja-build g++ make googletest python3)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic python3-ezdxf locales)
 readers=(librecad poppler-utils gdal-bin proj-bin python3-shapely python3-pyproj)
 package=(nsis python3-markdown weasyprint python3-matplotlib python3-pil python3-numpy python3-ezdxf
-         fonts-ipafont-gothic poppler-utils dpkg-dev)
+         fonts-ipafont-gothic poppler-utils dpkg-dev lintian)
 fuzz=(clang libclang-rt-dev llvm)
 
 wanted=()

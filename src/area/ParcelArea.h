@@ -48,10 +48,11 @@ std::string ParcelMachineArea(const ParcelView& parcel, const ConversionOptions&
 long double ParcelAreaBeforeDisplay(const ParcelView& parcel, const ConversionOptions& options);
 
 // The drawing shows the area under the lot number of `block`, and the area
-// table has a section for it: a whole block with vertices, while lot numbers
-// are drawn with their areas.
+// table has a section for it: a whole closed parcel with vertices (an open
+// line has no area), while lot numbers are drawn with their areas.
 inline bool AreaShownFor(const BlockRecord& block, const ConversionOptions& options) {
-  return block.complete && options.DrawLotNumbers && options.ShowArea && !block.vertices.empty();
+  return block.complete && block.kind == BlockKind::Parcel && options.DrawLotNumbers && options.ShowArea &&
+         !block.vertices.empty();
 }
 
 // The rows of the area table's section, one per vertex but the closing one.
