@@ -631,8 +631,7 @@ class AreaTableOutput : public RunOutput {
   void Begin() override { table_.Create(AreaTableName(options_.OutputName)); }
   void Point(const PointRecord& p) override { table_.WidenNameWidth(static_cast<int>(p.name.size())); }
   void Block(const BlockRecord& b) override {
-    if (b.complete && options_.DrawLotNumbers && options_.ShowArea && !b.vertices.empty())
-      table_.WriteParcel(b, options_);
+    if (AreaShownFor(b, options_)) table_.WriteParcel(b, options_);
   }
   void EndOfInput() override { table_.HandOverRest(); }
   void Finish() override { table_.Close(); }

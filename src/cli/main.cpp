@@ -67,7 +67,7 @@ int Run(const std::vector<std::string>& args) {
   if (r.errorCount || r.warningCount)
     std::fprintf(stderr, "%lld errors, %lld warnings in the lists\n", static_cast<long long>(r.errorCount),
                  static_cast<long long>(r.warningCount));
-  if (r.kind == kv::RunResult::Kind::FilesRefused) return 2;
+  if (r.kind == kv::RunResult::Kind::FilesRefused || r.kind == kv::RunResult::Kind::OptionsRefused) return 2;
   return written ? 0 : 1;
 }
 

@@ -183,6 +183,8 @@ void DrawingOutput::DrawLotLabels(const BlockRecord& b) {
     return;
   }
   JoinParcel(WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::AboveArea));
+  // An open line has no area: its key stays where it stands, alone.
+  if (!AreaShownFor(b, opt_)) return;
   // The area under the lot number: the machine area of the area table's
   // section, untrimmed, with "㎡" when asked.
   areaRing_.clear();

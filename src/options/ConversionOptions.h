@@ -66,6 +66,13 @@ struct ConversionOptions {
   // always detects; the command line's --encoding.
   enum class Encoding { Auto, Cp932, Utf8 };
   Encoding SimaEncoding = Encoding::Auto;
+
+  // The files for maps beside the drawing (geo/MapFiles.h): <name>.geojson,
+  // in latitude and longitude from the plane rectangular coordinate system
+  // GeoZone, and <name>面積.csv, each block's area.
+  bool WriteGeoJson = false;
+  int GeoZone = -1;  // 1 to 19 (the zone box's item index: its first item is empty); other: none
+  bool WriteAreaCsv = false;
 };
 
 }  // namespace kv

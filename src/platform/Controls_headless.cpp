@@ -63,8 +63,17 @@ void HeadlessForm::ShowMessage(const std::string& text, MessageKind kind) {
   messages.push_back({text, kind});
 }
 
-bool HeadlessForm::Dialog(bool save, const std::string& defaultExt, std::string& fileName) {
-  dialogs.push_back({save, defaultExt, fileName});
+bool HeadlessForm::Ask(const std::string& text) {
+  questions.push_back(text);
+  if (answers.empty()) return false;
+  const bool yes = answers.front();
+  answers.pop_front();
+  return yes;
+}
+
+bool HeadlessForm::Dialog(bool save, const std::string& defaultExt, const std::vector<FileType>& types,
+                          std::string& fileName) {
+  dialogs.push_back({save, defaultExt, fileName, types});
   if (dialogAnswers.empty()) return false;
   std::optional<std::string> answer = dialogAnswers.front();
   dialogAnswers.pop_front();
@@ -73,11 +82,13 @@ bool HeadlessForm::Dialog(bool save, const std::string& defaultExt, std::string&
   return true;
 }
 
-bool HeadlessForm::OpenFileDialog(const std::string& defaultExt, std::string& fileName) {
-  return Dialog(false, defaultExt, fileName);
+bool HeadlessForm::OpenFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                                  std::string& fileName) {
+  return Dialog(false, defaultExt, types, fileName);
 }
-bool HeadlessForm::SaveFileDialog(const std::string& defaultExt, std::string& fileName) {
-  return Dialog(true, defaultExt, fileName);
+bool HeadlessForm::SaveFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                                  std::string& fileName) {
+  return Dialog(true, defaultExt, types, fileName);
 }
 
 int HeadlessForm::Find(std::string_view name) const {

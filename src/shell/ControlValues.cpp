@@ -23,6 +23,13 @@ static std::vector<std::string> AlignItems() {
           std::string()};
 }
 
+// An empty item (no zone), then "1系" to "19系": an item's index is its zone.
+static std::vector<std::string> ZoneItems() {
+  std::vector<std::string> items{std::string()};
+  for (int zone = 1; zone <= 19; ++zone) items.push_back(std::to_string(zone) + std::string(lit::kZoneSuffix));
+  return items;
+}
+
 ControlValues DesignTimeControls() {
   ControlValues c;
   c.nameSideCombo.items = SideItems();
@@ -31,6 +38,7 @@ ControlValues DesignTimeControls() {
   c.heightAlignCombo.items = AlignItems();
   c.scaleCombo.items = {"1", "50", "100", "250", "500", "600", "800", "1000", "1600", "2000", "2500", "5000"};
   SelectComboIndex(c.scaleCombo, 0);
+  c.zoneCombo.items = ZoneItems();
   return c;
 }
 

@@ -15,11 +15,10 @@ void SetRadio(bool& button, bool& partner, bool checked);
 // file and the run read; the second button's flag is kept so that "neither
 // checked" (the area pair at first start) can be shown.
 // The initial values below are the window's design-time states, declared here
-// only: the window is created with them (DesignTimeControls). The controls the
-// settings file does not keep (simaNameEdit, groupLevel1Check, groupLevel2Check,
-// lines2DCheck, surveyAxesRadio and mathAxesRadio, the four unit buttons) show
-// them at every start; the kept ones are then loaded over them (the table of
-// SettingsTable.h).
+// only: the window is created with them (DesignTimeControls). The control the
+// settings file does not keep (simaNameEdit) shows them at every start; the
+// kept ones are then loaded over them (the table of SettingsTable.h), and a
+// key missing from the file gives the design's state.
 struct ControlValues {
   // Top row.
   std::string simaNameEdit;
@@ -65,6 +64,12 @@ struct ControlValues {
   ComboBox coordRoundingCombo, calcRoundingCombo, areaRoundingCombo;
   std::string areaGapEdit;
   bool areaUnitCheck = false;  // 面積値後ろの単位(㎡)付
+
+  // GIS用ファイル: the GeoJSON file with the zone of the SIMA file's
+  // coordinates (items: an empty one, then 1系 to 19系), the area CSV.
+  bool geoJsonCheck = false;
+  ComboBox zoneCombo;
+  bool areaCsvCheck = false;
 
   // Output name.
   bool useOutputNameCheck = false;  // 保存

@@ -27,7 +27,8 @@ static void FromText(const TextOption& t, const std::string& text, ConversionOpt
 }
 
 void GatherOptions(const ControlValues& c, ConversionOptions& o) {
-  // The controls the settings file does not keep.
+  // The group levels, the axes and the units (kept by the settings table
+  // without an option of their own: read here, as the run needs them).
   o.GroupLevel1 = c.groupLevel1Check;
   o.GroupLevel2 = c.groupLevel2Check;
   o.Units = UnitChangeOf(c.inputMillimetresRadio, c.drawingMillimetresRadio);

@@ -23,8 +23,9 @@ WindowServices DefaultWindowServices() {
   WindowServices s;
   s.settingsFolder = [] { return SettingsFolder(); };
   s.fileExists = [](const std::string& p) { return FileExists(p); };
-  s.openDocument = [](const std::string& p) { return OpenDocument(p); };
+  s.openDocument = [](const std::string& p, std::string& reason) { return OpenDocument(p, &reason); };
   s.executableFolder = [] { return ExecutableFolder(); };
+  s.currentFolder = [] { return CurrentFolder(); };
   return s;
 }
 
@@ -46,6 +47,7 @@ MainWindow::MainWindow(FormUi& ui, WindowServices services)
   if (!services_.fileExists) services_.fileExists = defaults.fileExists;
   if (!services_.openDocument) services_.openDocument = defaults.openDocument;
   if (!services_.executableFolder) services_.executableFolder = defaults.executableFolder;
+  if (!services_.currentFolder) services_.currentFolder = defaults.currentFolder;
   CadLink* link = services_.cadLink ? services_.cadLink : &TheCadLink();
   if (!services_.handOffDrawing) {
     services_.handOffDrawing = [this, link](const std::string& outputName) {
@@ -161,32 +163,52 @@ void MainWindow::WindowCreate() {
   handles_.seed = seed;
 }
 
+namespace {
+
+FileType AllFiles() { return {S(lit::kFilterAll), "*.*"}; }
+
+}  // namespace
+
 void MainWindow::ChooseSimaClick() {
   std::string name = openDialogName_;
-  if (!ui_.OpenFileDialog(".sim", name)) return;
+  if (!ui_.OpenFileDialog(".sim", {{S(lit::kFilterSima), "*.sim"}, AllFiles()}, name)) return;
   openDialogName_ = name;
   simaNameEdit.SetText(name);
 }
 
+// A drawing name chosen here is the one the next run writes: "保存" is ticked.
 void MainWindow::ChooseOutputClick() {
   std::string name = saveDialogName_;
-  if (!ui_.SaveFileDialog(".dxf", name)) return;
+  if (!ui_.SaveFileDialog(".dxf", {{S(lit::kFilterDxf), "*.dxf"}, AllFiles()}, name)) return;
   saveDialogName_ = name;
   outputNameEdit.SetText(name);
+  useOutputNameCheck.SetChecked(true);
 }
 
 // The help document of the current folder, else the one beside the program
-// (a start from a shortcut or from another folder); nothing when neither exists.
+// (a start from a shortcut or from another folder). When neither exists, or
+// the document cannot be opened, a message says which file and why.
 void MainWindow::HelpClick() {
   const std::string doc(kHelpDocument);
+  std::string found;
   if (services_.fileExists(doc)) {
-    services_.openDocument(doc);
+    found = doc;
+  } else if (const std::string folder = services_.executableFolder();
+             !folder.empty() && services_.fileExists(folder + doc)) {
+    found = folder + doc;
+  }
+  if (found.empty()) {
+    std::string text = S(lit::kHelpNotFound);
+    for (const std::string& folder : {services_.currentFolder(), services_.executableFolder()})
+      text += '\r' + folder + doc;
+    ui_.ShowMessage(text, MessageKind::Error);
     return;
   }
-  const std::string folder = services_.executableFolder();
-  if (folder.empty()) return;
-  const std::string besideProgram = folder + doc;
-  if (services_.fileExists(besideProgram)) services_.openDocument(besideProgram);
+  std::string reason;
+  if (services_.openDocument(found, reason)) return;
+  const std::string shown = found == doc ? services_.currentFolder() + doc : found;
+  ui_.ShowMessage(shown + S(lit::kCannotOpenTail) + (reason.empty() ? "" : " (" + reason + ")"),
+                  MessageKind::Error);
 }
 
 void MainWindow::ClearTransformClick() {
@@ -265,50 +287,64 @@ void MainWindow::RunClick() {
   CloseIfAsked();
 }
 
+// A run that writes no drawing ends with "中 止" in the status line, whatever
+// stopped it; one that wrote its drawing with "終 了".
 void MainWindow::RunCommand() {
   ControlValues c = ReadControls();
   RunResult result;
+  auto stop = [this](const std::string& message, MessageKind kind) {
+    if (!message.empty()) ui_.ShowMessage(message, kind);
+    statusBar.SetText(S(lit::kStoppedStatus));
+  };
   // No SIMA file name, or "保存" ticked without a name: nothing is touched.
-  if (!CheckRunnable(c, result)) {
-    ui_.ShowMessage(result.message, MessageKind::Notice);
-    return;
-  }
+  if (!CheckRunnable(c, result)) return stop(result.message, MessageKind::Notice);
   // Outputs that would overwrite the SIMA file, the settings or one another:
   // refused before the settings are saved.
   const std::string settingsFile = SettingsFilePath(settingsFolder_);
-  if (c.useOutputNameCheck && !CheckFiles(c.outputNameEdit, c.simaNameEdit, settingsFile, result)) {
-    ui_.ShowMessage(result.message, MessageKind::Error);
-    return;
-  }
+  if (c.useOutputNameCheck && !CheckFiles(c.outputNameEdit, c.simaNameEdit, settingsFile, result))
+    return stop(result.message, MessageKind::Error);
+  // Another site's drawing is not replaced without asking.
+  if (c.useOutputNameCheck && !MayReplace(c)) return stop({}, MessageKind::Notice);
   try {
     SaveSettings(settingsFile, c);
   } catch (const RunStopped& e) {
-    ui_.ShowMessage(e.what(), MessageKind::Error);
-    return;
+    return stop(e.what(), MessageKind::Error);
   }
   statusBar.SetText(S(lit::kRunning));
   ui_.ProcessMessages();
 
   WindowPassHost host(ui_);
   result = RunProper(c, settingsFolder_, settingsFile, options_, handles_, host);
-  outputNameEdit.SetText(c.outputNameEdit);  // the generated name, when one was made
 
   switch (result.kind) {
     case RunResult::Kind::Refused:
     case RunResult::Kind::Stopped:
     case RunResult::Kind::FilesRefused:
-      // The run stopped: its message, and the status line keeps "実行中".
-      ui_.ShowMessage(result.message, MessageKind::Error);
-      return;
+    case RunResult::Kind::OptionsRefused:
+      // The run stopped: its message. The name box keeps what it showed: a
+      // name generated for this run names no drawing.
+      return stop(result.message, MessageKind::Error);
     case RunResult::Kind::PassFailed:
       // The SIMA file and why it cannot be opened, then "DXFの作成に失敗しました".
-      ui_.ShowMessage(result.message, MessageKind::Notice);
-      break;
+      return stop(result.message, MessageKind::Notice);
     case RunResult::Kind::Written:
+      outputNameEdit.SetText(c.outputNameEdit);  // the generated name, when one was made
+      written_.push_back({c.outputNameEdit, c.simaNameEdit});
       services_.handOffDrawing(result.outputName);
       break;
   }
   statusBar.SetText(S(lit::kFinished));
+}
+
+bool MainWindow::MayReplace(const ControlValues& c) {
+  const std::string& drawing = c.outputNameEdit;
+  if (!FileExists(drawing)) return true;
+  for (const WrittenDrawing& w : written_)
+    if ((w.drawing == drawing || SameFile(w.drawing, drawing)) &&
+        (w.sima == c.simaNameEdit || SameFile(w.sima, c.simaNameEdit)))
+      return true;
+  return ui_.Ask(drawing + S(lit::kAskReplaceTail) + '\r' + c.simaNameEdit + S(lit::kAskReplaceMiddle) + '\r' +
+                 S(lit::kAskReplaceNo));
 }
 
 }  // namespace kv

@@ -30,9 +30,12 @@ inline constexpr int kProcessMessagesEveryMs = 20;
 struct WindowServices {
   std::function<std::string()> settingsFolder;
   std::function<bool(const std::string&)> fileExists;
-  std::function<bool(const std::string&)> openDocument;
-  // The folder of the running program, ending in a separator.
+  // Opens the document; false when it cannot, with the reason for the user.
+  std::function<bool(const std::string&, std::string& reason)> openDocument;
+  // The folder of the running program, and the current folder, each ending
+  // in a separator.
   std::function<std::string()> executableFolder;
+  std::function<std::string()> currentFolder;
   // The CAD link's part; those left unset the form binds to `cadLink` (the
   // program's TheCadLink() when null).
   // The hand-off of a written drawing to a running CAD, which shows its own
@@ -115,6 +118,10 @@ class MainWindow {
   TRadioButton parcelLinesOffRadio = Bound<TRadioButton>("parcelLinesOffRadio");
   TCheckBox lines2DCheck = Bound<TCheckBox>("lines2DCheck");
   TEdit parcelLayerEdit = Bound<TEdit>("parcelLayerEdit");
+  // GIS用ファイル, below it.
+  TCheckBox geoJsonCheck = Bound<TCheckBox>("geoJsonCheck");
+  TComboBox zoneCombo = Bound<TComboBox>("zoneCombo");
+  TCheckBox areaCsvCheck = Bound<TCheckBox>("areaCsvCheck");
   // 筆界点 with 筆界（画地）点名称 and Ｚ座標値 inside.
   TRadioButton pointsOnRadio = Bound<TRadioButton>("pointsOnRadio");
   TRadioButton pointsOffRadio = Bound<TRadioButton>("pointsOffRadio");
@@ -173,12 +180,20 @@ class MainWindow {
  private:
   static std::vector<int> CreateControls(FormUi& ui);
   void RunCommand();
+  // False when the run would replace a drawing that this window did not
+  // write from the same SIMA file since it started, and the user says いいえ.
+  bool MayReplace(const ControlValues& c);
   void CloseIfAsked();
 
   std::string settingsFolder_;
   HandleCounter handles_;
   ConversionOptions options_;
   std::string openDialogName_, saveDialogName_;
+  // The drawings this window wrote since it started, each with its SIMA file.
+  struct WrittenDrawing {
+    std::string drawing, sima;
+  };
+  std::vector<WrittenDrawing> written_;
   bool running_ = false;
   bool closeWhenIdle_ = false;
 };

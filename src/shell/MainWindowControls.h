@@ -137,6 +137,15 @@ inline constexpr ControlRow kRows[] = {
     Label("parcelLayerLabel",             {24, 232, 44, 12},    "parcelGroup",      kUiLayerName),
     Edit(KV_FIELD(parcelLayerEdit),       {70, 228, 82, 20},    "parcelGroup"),
 
+    // GIS用ファイル, below 地番: the files for maps and the zone of the SIMA file.
+    Group("mapGroup",                     {8, 272, 161, 89},    kForm,              kUiMapGroup),
+    Check(KV_FIELD(geoJsonCheck),         {16, 290, 146, 17},   "mapGroup",         kUiGeoJson,
+                                                                                    kUiGeoJsonHint),
+    Label("zoneLabel",                    {32, 316, 40, 12},    "mapGroup",         kUiZone),
+    Combo(KV_FIELD(zoneCombo),            {76, 312, 64, 20},    "mapGroup"),
+    Check(KV_FIELD(areaCsvCheck),         {16, 338, 146, 17},   "mapGroup",         kUiAreaCsv,
+                                                                                    kUiAreaCsvHint),
+
     // 筆界点, with 筆界（画地）点名称 and Ｚ座標値 inside: the same layout, one below the other.
     Group("pointGroup",                   {176, 56, 177, 425},  kForm,              kUiPointGroup),
     Radio(KV_FIELD(pointsOnRadio),        {184, 72, 76, 17},    "pointGroup",       kUiPointsOn),

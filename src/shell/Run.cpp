@@ -5,6 +5,7 @@
 #include "area/AreaTable.h"
 #include "dxf/Assembly.h"
 #include "dxf/Drawing.h"
+#include "geo/MapFiles.h"
 #include "platform/Shell.h"
 #include "text/Errors.h"
 #include "text/File.h"
@@ -32,6 +33,7 @@ std::vector<std::unique_ptr<RunOutput>> ChooseOutputs(const ConversionOptions& o
   outputs.push_back(MakeDrawingOutput(options, lines2D, handles));
   outputs.push_back(MakeListsOutput(lists, options.OutputName));
   outputs.push_back(MakeAreaTableOutput(options));
+  if (auto map = MakeMapOutput(options)) outputs.push_back(std::move(map));
   return outputs;
 }
 
@@ -108,6 +110,12 @@ static RunResult RunSteps(ConversionOptions& opt, const std::string& stop, bool 
   if (opt.TemplateFolder.empty()) opt.TemplateFolder = FindTemplateFolder(ExecutableFolder(), FileExists);
   opt.OutputName = paths.output;
   result.outputName = opt.OutputName;
+  // A GeoJSON file without its zone: refused before anything is written.
+  if (std::string problem = MapOptionsProblem(opt); !problem.empty()) {
+    result.kind = RunResult::Kind::OptionsRefused;
+    result.message = std::move(problem);
+    return result;
+  }
   if (!CheckFiles(paths.output, paths.sima, paths.settingsFile, result, opt)) return result;
 
   LineReader sima;

@@ -24,6 +24,9 @@ struct RunResult {
     Written,       // the drawing was written
     FilesRefused,  // the files named cannot serve (a settings file that cannot
                    // be read, ...); nothing was created; `message` says why
+    OptionsRefused,  // the options ask for what cannot be made (a GeoJSON file
+                     // without its zone); nothing was created; `message` says
+                     // what to choose
   };
   Kind kind = Kind::Refused;
   std::string message;  // code page 932, for the user

@@ -100,9 +100,13 @@ constexpr SettingDef Seed(std::string_view section, std::string_view key, std::s
 
 using namespace lit;
 
-// Not kept, and so not here: the SIMA file name (emptied at start), the group
-// levels, "2D線", the axes and the two units. They start as the window is
-// designed, with the states given in ControlValues (ControlValues.h).
+// Not kept, and so not here: the SIMA file name (emptied at start). The group
+// levels, "2D線", the axes and the two units are kept under keys of their
+// own, whose first-start values are the window's design (ControlValues.h), so
+// a file without them starts as the window is designed. Each of the three
+// pairs is kept by the button not checked at design, so that loading
+// "unchecked" leaves the partner checked as designed; the run reads them from
+// the controls (GatherOptions), not through this table.
 constexpr SettingDef kKept[] = {
     // section, key                      first start    control                 option
     Pair(kSecPoint, kKeyOnOff,           true,          &C::pointsOnRadio, &C::pointsOffRadio,
@@ -122,6 +126,7 @@ constexpr SettingDef kKept[] = {
     Pair(kSecParcel, kKeyOnOff,          true,          &C::parcelLinesOnRadio, &C::parcelLinesOffRadio,
                                                                                 &O::DrawParcelLines),
     Edit(kSecParcel, kKeyLayer,          kLayerParcel,  &C::parcelLayerEdit,    AsTyped(&O::ParcelLayer)),
+    Check(kSecParcel, kKey2DLines,       true,          &C::lines2DCheck),
 
     Pair(kSecLot, kKeyOnOff,             true,          &C::lotNumbersOnRadio, &C::lotNumbersOffRadio,
                                                                                 &O::DrawLotNumbers),
@@ -142,6 +147,9 @@ constexpr SettingDef kKept[] = {
     Edit(kSecFrom, "Y",                  "0.0",         &C::surveyOriginYEdit,  LenientReal(&O::InOriginY)),
     Edit(kSecFrom, "Z",                  "0.0",         &C::surveyOriginZEdit),
     Edit(kSecFrom, kKeyAngle,            "0.0",         &C::rotationEdit,       LenientReal(&O::RotationDeg)),
+    Pair(kSecFrom, kKeyMathAxes,         false,         &C::mathAxesRadio, &C::surveyAxesRadio, nullptr),
+    Pair(kSecFrom, kKeyUnitMm,           false,         &C::inputMillimetresRadio, &C::inputMetresRadio,
+                                                                                nullptr),
     Edit(kSecTo, "X",                    "0.0",         &C::drawingOriginXEdit, LenientReal(&O::OutOriginX)),
     Edit(kSecTo, "Y",                    "0.0",         &C::drawingOriginYEdit, LenientReal(&O::OutOriginY)),
     Edit(kSecTo, "Z",                    "0.0",         &C::drawingOriginZEdit),
@@ -150,6 +158,10 @@ constexpr SettingDef kKept[] = {
     Check(kSecTo, kKeyTables,            false,         &C::tablesCheck,        &O::DrawingTables),
     Check(kSecTo, kKeyAttach,            false,         &C::useOutputNameCheck),
     Edit(kSecTo, kKeyName,               "",            &C::outputNameEdit),
+    Pair(kSecTo, kKeyUnitMm,             false,         &C::drawingMillimetresRadio, &C::drawingMetresRadio,
+                                                                                nullptr),
+    Check(kSecGroup, kKeyLevel1,         true,          &C::groupLevel1Check),
+    Check(kSecGroup, kKeyLevel2,         false,         &C::groupLevel2Check),
 
     // The area pair and the rounding boxes: the texts of the three boxes are
     // written before their indexes, the two sections interleaved.
@@ -163,6 +175,13 @@ constexpr SettingDef kKept[] = {
     Index(kSecCalc, kKeyCoordRoundIndex, -1,            &C::calcRoundingCombo,  &O::CalcRounding),
     Index(kSecArea, kKeyAreaValueIndex,  -1,            &C::areaRoundingCombo,  &O::AreaRounding),
     Edit(kSecArea, kKeyGap,              "1",           &C::areaGapEdit,        IntegerOr1(&O::AreaGap)),
+
+    // The files for maps, in a section of their own: a file without it
+    // starts with both off and no zone. The zone box's first item is empty,
+    // so its index is the zone's number.
+    Check(kSecMap, kKeyGeoJson,          false,         &C::geoJsonCheck,       &O::WriteGeoJson),
+    Index(kSecMap, kKeyZone,             -1,            &C::zoneCombo,          &O::GeoZone),
+    Check(kSecMap, kKeyAreaCsv,          false,         &C::areaCsvCheck,       &O::WriteAreaCsv),
 };
 
 }  // namespace

@@ -215,8 +215,8 @@ void Pass::OnPoint(std::string_view rest) {
   }
   const std::string_view xRaw = NextField(rest);
   const std::string_view yRaw = NextField(rest);
-  std::string_view zText = TrimmedView(NextField(rest));
-  if (zText.empty()) zText = "0.0";
+  const std::string_view simaZ = TrimmedView(NextField(rest));
+  const std::string_view zText = simaZ.empty() ? std::string_view("0.0") : simaZ;
   if (xRaw.empty() || yRaw.empty()) {
     Report(Diagnostic::EmptyCoordinate, line_, "", "");
     table_.At(number).status = PointStatus::NoCoordinates;
@@ -239,6 +239,7 @@ void Pass::OnPoint(std::string_view rest) {
   r.simaX = xRaw;
   r.simaY = yRaw;
   r.zText = zText;
+  r.simaZ = simaZ;
   r.z = z;
   r.xText = xText_;
   r.yText = yText_;

@@ -289,14 +289,16 @@ TEST_F(SettingsTest, HandEditedFileIsReadAsTheProfileFunctionsReadIt) {
 const std::initializer_list<const char*> kFirstSave = {
     "[筆界点]", "有無=1", "サイズ=0.5", "画層名=筆界点",
     "[筆界点名]", "有無=1", "形状１=0", "形状２=2", "サイズ=1.2", "離れ=1.0", "スタイル=Standard", "画層名=筆界点名",
-    "[筆界]", "有無=1", "画層名=筆",
+    "[筆界]", "有無=1", "画層名=筆", "2D線=1",
     "[地番]", "有無=1", "サイズ=2.0", "スタイル=Standard", "画層名=地番",
     "[Z値]", "有無=1", "形状１=1", "形状２=4", "サイズ=1.5", "離れ=1.0", "スタイル=Standard", "画層名=Z値",
-    "[変換元]", "X=0.0", "Y=0.0", "Z=0.0", "回転角度=0.0",
-    "[変換先]", "X=0.0", "Y=0.0", "Z=0.0", "縮尺=1", "テーブル=0", "添付=0", "名前=",
+    "[変換元]", "X=0.0", "Y=0.0", "Z=0.0", "回転角度=0.0", "数学座標系=0", "単位mm=0",
+    "[変換先]", "X=0.0", "Y=0.0", "Z=0.0", "縮尺=1", "テーブル=0", "添付=0", "名前=", "単位mm=0",
+    "[グループ]", "レベル１=1", "レベル２=0",
     "[面積値]", "表示=0", "座標値丸め=", "面積値=", "単位表示=1", "座標値丸め数=-1", "面積値数=-1",
     "地番位置からのギャップ=1",
     "[計算値]", "座標値丸め=", "座標値丸め数=-1",
+    "[GIS出力]", "GeoJSON=0", "座標系=-1", "面積CSV=0",
 };
 
 TEST_F(SettingsTest, SaveFromNothingWritesTheSectionsInOrderAndIsStable) {
@@ -326,17 +328,20 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
       "[筆界点]", "有無=0", "サイズ=pointSizeEdit", "画層名=pointLayerEdit",
       "[筆界点名]", "有無=0", "形状１=3", "形状２=8", "サイズ=nameSizeEdit", "離れ=nameOffsetEdit",
       "スタイル=nameStyleEdit", "画層名=nameLayerEdit",
-      "[筆界]", "有無=0", "画層名=parcelLayerEdit",
+      "[筆界]", "有無=0", "画層名=parcelLayerEdit", "2D線=0",
       "[地番]", "有無=0", "サイズ=lotSizeEdit", "スタイル=lotStyleEdit", "画層名=lotLayerEdit",
       "[Z値]", "有無=0", "形状１=2", "形状２=5", "サイズ=heightSizeEdit", "離れ=heightOffsetEdit",
       "スタイル=heightStyleEdit", "画層名=heightLayerEdit",
       "[変換元]", "X=surveyOriginXEdit", "Y=surveyOriginYEdit", "Z=surveyOriginZEdit", "回転角度=rotationEdit",
+      "数学座標系=1", "単位mm=1",
       "[変換先]", "X=drawingOriginXEdit", "Y=drawingOriginYEdit", "Z=drawingOriginZEdit", "縮尺=scaleCombo",
-      "テーブル=1", "添付=1", "名前=outputNameEdit",
+      "テーブル=1", "添付=1", "名前=outputNameEdit", "単位mm=1",
+      "[グループ]", "レベル１=0", "レベル２=1",
       "[ハンドル]", "ヘキサ=2A0F",
       "[面積値]", "表示=1", "座標値丸め=少数点以下8位", "面積値=少数点以下7位", "単位表示=0",
       "座標値丸め数=9", "面積値数=7", "地番位置からのギャップ=areaGapEdit",
       "[計算値]", "座標値丸め=少数点以下3位", "座標値丸め数=3",
+      "[GIS出力]", "GeoJSON=1", "座標系=19", "面積CSV=1",
   });
   WriteBytes(path, file);
   std::string seed;
@@ -375,6 +380,7 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
       {"coordRoundingCombo", c.coordRoundingCombo.text, Sjis("少数点以下8位")},
       {"calcRoundingCombo", c.calcRoundingCombo.text, Sjis("少数点以下3位")},
       {"areaRoundingCombo", c.areaRoundingCombo.text, Sjis("少数点以下7位")},
+      {"zoneCombo", c.zoneCombo.text, Sjis("19系")},
   };
   for (const Text& t : texts) EXPECT_EQ(t.actual, t.expected) << t.control;
   struct Index {
@@ -387,11 +393,16 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
       {"coordRoundingCombo", c.coordRoundingCombo.itemIndex, 9},
       {"calcRoundingCombo", c.calcRoundingCombo.itemIndex, 3},
       {"areaRoundingCombo", c.areaRoundingCombo.itemIndex, 7},
+      {"zoneCombo", c.zoneCombo.itemIndex, 19},
   };
   for (const Index& i : indexes) EXPECT_EQ(i.actual, i.expected) << i.control;
   EXPECT_FALSE(c.pointsOnRadio || c.namesOnRadio || c.parcelLinesOnRadio || c.lotNumbersOnRadio ||
                c.heightsOnRadio || c.areaUnitCheck);
-  EXPECT_TRUE(c.showAreaRadio && c.useOutputNameCheck && c.tablesCheck);
+  EXPECT_TRUE(c.showAreaRadio && c.useOutputNameCheck && c.geoJsonCheck && c.areaCsvCheck && c.tablesCheck);
+  // Each pair kept by its second button: the first one no longer checked.
+  EXPECT_FALSE(c.lines2DCheck || c.groupLevel1Check || c.surveyAxesRadio || c.inputMetresRadio ||
+               c.drawingMetresRadio);
+  EXPECT_TRUE(c.groupLevel2Check && c.mathAxesRadio && c.inputMillimetresRadio && c.drawingMillimetresRadio);
 
   SaveSettings(path, c);
   EXPECT_EQ(ReadBytes(path), file);

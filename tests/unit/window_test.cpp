@@ -52,9 +52,11 @@ class WindowTest : public ::testing::Test {
       return (helpExists_ && p == "Kavrel.PDF") || (helpBesideProgram_ && p == kProgramFolder + "Kavrel.PDF");
     };
     s.executableFolder = [] { return kProgramFolder; };
-    s.openDocument = [this](const std::string& p) {
+    s.currentFolder = [] { return kCurrentFolder; };
+    s.openDocument = [this](const std::string& p, std::string& reason) {
       opened_.push_back(p);
-      return true;
+      reason = openFailure_;
+      return openFailure_.empty();
     };
     s.handOffDrawing = [this](const std::string& name) { handedOff_.push_back(name); };
     form_ = std::make_unique<MainWindow>(ui_, s);
@@ -74,6 +76,8 @@ class WindowTest : public ::testing::Test {
   std::string base_, folder_;
   bool helpExists_ = false, helpBesideProgram_ = false;
   inline static const std::string kProgramFolder = "C:\\Program Files\\Kavrel\\";
+  inline static const std::string kCurrentFolder = "C:\\Users\\sokuryo\\";
+  std::string openFailure_;  // the viewer's failure; empty: the document opens
   std::vector<std::string> opened_, handedOff_;
 };
 
@@ -186,10 +190,7 @@ TEST(WindowControlsTest, EveryKeptSettingLivesInOneControl) {
   std::vector<std::string_view> notKept;
   for (const ControlRow& row : kMainWindowControls)
     if ((row.text || row.checked || row.combo) && !kept.count(row.name)) notKept.push_back(row.name);
-  EXPECT_EQ(notKept, (std::vector<std::string_view>{"groupLevel1Check", "groupLevel2Check", "simaNameEdit",
-                                                    "lines2DCheck", "surveyAxesRadio", "mathAxesRadio",
-                                                    "inputMillimetresRadio", "inputMetresRadio",
-                                                    "drawingMillimetresRadio", "drawingMetresRadio"}));
+  EXPECT_EQ(notKept, (std::vector<std::string_view>{"simaNameEdit"}));
 }
 
 // Every control placed inside a group box lies inside its frame (below its
@@ -267,6 +268,15 @@ TEST_F(WindowTest, FirstStartShowsTheDefaultsAndCreatesTheFolder) {
   EXPECT_TRUE(f.areaUnitCheck.Checked());
   EXPECT_FALSE(f.useOutputNameCheck.Checked());
   EXPECT_FALSE(f.tablesCheck.Checked());
+  // No files for maps, and no zone: an empty item, then 1系 to 19系.
+  EXPECT_FALSE(f.geoJsonCheck.Checked());
+  EXPECT_FALSE(f.areaCsvCheck.Checked());
+  EXPECT_EQ(f.zoneCombo.ItemIndex(), -1);
+  EXPECT_EQ(f.zoneCombo.Text(), "");
+  ASSERT_EQ(f.zoneCombo.Items().size(), 20u);
+  EXPECT_EQ(f.zoneCombo.Items()[0], "");
+  EXPECT_EQ(f.zoneCombo.Items()[9], Sjis("9系"));
+  EXPECT_EQ(f.zoneCombo.Items()[19], Sjis("19系"));
   // Not kept in the file: as designed.
   EXPECT_TRUE(f.groupLevel1Check.Checked());
   EXPECT_FALSE(f.groupLevel2Check.Checked());
@@ -401,9 +411,11 @@ TEST_F(WindowTest, FileDialogsFillTheirBoxesAndCancelChangesNothing) {
   EXPECT_EQ(f.simaNameEdit.Text(), "C:\\data\\a.sim");
   ui_.Click("chooseOutputButton");
   EXPECT_EQ(f.outputNameEdit.Text(), "C:\\out\\b.dxf");
-  EXPECT_FALSE(f.useOutputNameCheck.Checked());  // "参照" does not tick "保存"
+  EXPECT_TRUE(f.useOutputNameCheck.Checked());  // the name chosen is the one used
+  ui_.Click("useOutputNameCheck");
   ui_.Click("chooseOutputButton");
   EXPECT_EQ(f.outputNameEdit.Text(), "C:\\out\\b.dxf");
+  EXPECT_FALSE(f.useOutputNameCheck.Checked());  // cancel changes nothing
 
   ASSERT_EQ(ui_.dialogs.size(), 4u);
   EXPECT_FALSE(ui_.dialogs[0].save);
@@ -411,13 +423,31 @@ TEST_F(WindowTest, FileDialogsFillTheirBoxesAndCancelChangesNothing) {
   EXPECT_EQ(ui_.dialogs[1].initialName, "C:\\data\\a.sim");  // the dialog keeps its name
   EXPECT_TRUE(ui_.dialogs[2].save);
   EXPECT_EQ(ui_.dialogs[2].defaultExt, ".dxf");
+  // Each dialog lists its own kind of file first, then every file.
+  const std::vector<FileType> sim{{Sjis("SIMAファイル (*.sim)"), "*.sim"}, {Sjis("すべてのファイル (*.*)"), "*.*"}};
+  const std::vector<FileType> dxf{{Sjis("DXFファイル (*.dxf)"), "*.dxf"}, {Sjis("すべてのファイル (*.*)"), "*.*"}};
+  EXPECT_EQ(ui_.dialogs[0].types, sim);
+  EXPECT_EQ(ui_.dialogs[2].types, dxf);
+}
+
+// A drawing name chosen with "参照" is the name the next run writes, not a
+// generated one in the settings folder.
+TEST_F(WindowTest, ADrawingNameChosenWithBrowseIsWritten) {
+  form_->WindowCreate();
+  MainWindow& f = *form_;
+  f.simaNameEdit.SetText(Sample());
+  ui_.dialogAnswers = {base_ + "site.dxf"};
+  ui_.Click("chooseOutputButton");
+  ui_.Click("runButton");
+  EXPECT_EQ(f.statusBar.Text(), Sjis("終 了"));
+  EXPECT_TRUE(Exists(base_ + "site.dxf"));
+  EXPECT_EQ(f.outputNameEdit.Text(), base_ + "site.dxf");
+  EXPECT_EQ(handedOff_, std::vector<std::string>{base_ + "site.dxf"});
+  EXPECT_EQ(kvtest::ListDir(folder_), std::vector<std::string>{"Kavrel.Ini"});  // no generated drawing
 }
 
 TEST_F(WindowTest, HelpOpensTheDocumentOnlyWhenItExists) {
   form_->WindowCreate();
-  ui_.Click("helpButton");
-  EXPECT_TRUE(opened_.empty());
-  EXPECT_TRUE(ui_.messages.empty());
   helpExists_ = true;
   ui_.Click("helpButton");
   EXPECT_EQ(opened_, std::vector<std::string>{"Kavrel.PDF"});
@@ -426,6 +456,31 @@ TEST_F(WindowTest, HelpOpensTheDocumentOnlyWhenItExists) {
   ui_.Click("pickRotationButton");
   ui_.Click("pickOriginButton");
   EXPECT_TRUE(ui_.messages.empty());
+}
+
+// "HELP" that cannot open the manual says so: the files looked for when there
+// is none, or the file and the reason when no program opens it.
+TEST_F(WindowTest, HelpSaysWhyItCannotOpenTheManual) {
+  form_->WindowCreate();
+  ui_.Click("helpButton");
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("操作説明書 Kavrel.PDF が見つかりません。次の場所を探しました：") +
+                                                 "\r" + kCurrentFolder + "Kavrel.PDF\r" + kProgramFolder +
+                                                 "Kavrel.PDF"});
+  EXPECT_EQ(ui_.messages[0].kind, MessageKind::Error);
+
+  const std::string noViewer = Sjis("このファイルを開くプログラムが登録されていません");
+  openFailure_ = noViewer;
+  helpBesideProgram_ = true;
+  ui_.messages.clear();
+  ui_.Click("helpButton");
+  EXPECT_EQ(Messages(), std::vector<std::string>{kProgramFolder + "Kavrel.PDF" + Sjis(" を開けません (") + noViewer +
+                                                 ")"});
+  helpExists_ = true;  // the one in the current folder, named in full
+  ui_.messages.clear();
+  ui_.Click("helpButton");
+  EXPECT_EQ(Messages(), std::vector<std::string>{kCurrentFolder + "Kavrel.PDF" + Sjis(" を開けません (") + noViewer +
+                                                 ")"});
 }
 
 // The current folder first; then the program's folder, so that a start from a
@@ -437,7 +492,6 @@ TEST_F(WindowTest, HelpLooksInTheCurrentFolderThenBesideTheProgram) {
     std::vector<std::string> opened;
   };
   const Case cases[] = {
-      {false, false, {}},
       {true, false, {"Kavrel.PDF"}},
       {false, true, {"C:\\Program Files\\Kavrel\\Kavrel.PDF"}},
       {true, true, {"Kavrel.PDF"}},
@@ -481,6 +535,8 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
   f.coordRoundingCombo.SetItemIndex(0);
   f.calcRoundingCombo.SetText("typed");
   f.areaRoundingCombo.SetItemIndex(8);
+  f.zoneCombo.SetItemIndex(7);
+  ui_.Click("areaCsvCheck");
   f.simaNameEdit.SetText(base_ + "sample.sim");
 
   ui_.Click("runButton");
@@ -489,19 +545,67 @@ TEST_F(WindowTest, RunSavesEveryControlUnderItsKeyInOrderFromNothing) {
             FileOf({"[筆界点]", "有無=0", "サイズ=pointSizeEdit", "画層名=pointLayerEdit",
                     "[筆界点名]", "有無=1", "形状１=3", "形状２=8", "サイズ=nameSizeEdit", "離れ=nameOffsetEdit",
                     "スタイル=nameStyleEdit", "画層名=nameLayerEdit",
-                    "[筆界]", "有無=0", "画層名=parcelLayerEdit",
+                    "[筆界]", "有無=0", "画層名=parcelLayerEdit", "2D線=1",
                     "[地番]", "有無=1", "サイズ=lotSizeEdit", "スタイル=lotStyleEdit", "画層名=lotLayerEdit",
                     "[Z値]", "有無=0", "形状１=-1", "形状２=5", "サイズ=heightSizeEdit", "離れ=heightOffsetEdit",
                     "スタイル=heightStyleEdit", "画層名=heightLayerEdit",
                     "[変換元]", "X=surveyOriginXEdit", "Y=surveyOriginYEdit", "Z=surveyOriginZEdit",
-                    "回転角度=rotationEdit",
+                    "回転角度=rotationEdit", "数学座標系=0", "単位mm=0",
                     "[変換先]", "X=drawingOriginXEdit", "Y=drawingOriginYEdit", "Z=drawingOriginZEdit",
-                    "縮尺=scaleCombo", "テーブル=1", "添付=0", "名前=outputNameEdit",
+                    "縮尺=scaleCombo", "テーブル=1", "添付=0", "名前=outputNameEdit", "単位mm=0",
+                    "[グループ]", "レベル１=1", "レベル２=0",
                     "[面積値]", "表示=1", "座標値丸め=変更無(有効桁内)", "面積値=少数点以下8位", "単位表示=0",
                     "座標値丸め数=0", "面積値数=8", "地番位置からのギャップ=areaGapEdit",
-                    "[計算値]", "座標値丸め=typed", "座標値丸め数=-1"}));
+                    "[計算値]", "座標値丸め=typed", "座標値丸め数=-1",
+                    "[GIS出力]", "GeoJSON=0", "座標系=7", "面積CSV=1"}));
   // The run itself stopped at the first size that is no number.
   EXPECT_EQ(Messages(), std::vector<std::string>{Sjis("'pointSizeEdit' は浮動小数点数ではありません")});
+}
+
+// The group levels, "2D線", the axes and both units are kept too, so that a
+// millimetre user does not set them at every start; a file without their
+// keys (one saved before they were kept) starts as the window is designed.
+TEST_F(WindowTest, LevelsLinesAxesAndUnitsAreKeptUnderKeysOfTheirOwn) {
+  form_->WindowCreate();
+  MainWindow& f = *form_;
+  ui_.Click("groupLevel1Check");  // unticks it
+  ui_.Click("groupLevel2Check");
+  ui_.Click("lines2DCheck");      // unticks it
+  ui_.Click("mathAxesRadio");
+  ui_.Click("inputMillimetresRadio");
+  ui_.Click("drawingMillimetresRadio");
+  const ControlValues chosen = f.ReadControls();
+  ui_.Click("runButton");  // refused (no SIMA file), nothing saved
+  EXPECT_FALSE(Exists(SettingsFile()));
+  f.simaNameEdit.SetText(base_ + "missing.sim");
+  ui_.Click("runButton");
+  const std::string saved = Read(SettingsFile());
+  for (const char* line : {"[グループ]\r\nレベル１=0\r\nレベル２=1\r\n", "2D線=0\r\n", "数学座標系=1\r\n単位mm=1\r\n",
+                           "名前=\r\n単位mm=1\r\n"})
+    EXPECT_NE(saved.find(Sjis(line)), std::string::npos) << line;
+
+  // The next start shows them as they were.
+  HeadlessForm again{MainWindowDef()};
+  WindowServices s;
+  s.settingsFolder = [this] { return folder_; };
+  MainWindow next(again, s);
+  next.WindowCreate();
+  ControlValues shown = next.ReadControls();
+  shown.simaNameEdit = chosen.simaNameEdit;
+  EXPECT_TRUE(shown == chosen);
+
+  // A file of before: the design's states.
+  kvtest::WriteBytes(SettingsFile(), FileOf({"[筆界点]", "サイズ=0.7"}));
+  HeadlessForm old{MainWindowDef()};
+  MainWindow before(old, s);
+  before.WindowCreate();
+  EXPECT_EQ(before.pointSizeEdit.Text(), "0.7");
+  for (const TCheckBox* on : {&before.groupLevel1Check, &before.lines2DCheck, &before.surveyAxesRadio,
+                              &before.inputMetresRadio, &before.drawingMetresRadio})
+    EXPECT_TRUE(on->Checked()) << old.DefOf(on->id).name;
+  for (const TCheckBox* off : {&before.groupLevel2Check, &before.mathAxesRadio, &before.inputMillimetresRadio,
+                               &before.drawingMillimetresRadio})
+    EXPECT_FALSE(off->Checked()) << old.DefOf(off->id).name;
 }
 
 TEST_F(WindowTest, NoSimaNameOrNoOutputNameTouchesNothing) {
@@ -515,7 +619,7 @@ TEST_F(WindowTest, NoSimaNameOrNoOutputNameTouchesNothing) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{Sjis("SIMAファイル名が指定されていません"),
                                                   Sjis("出力DXFファイル名が指定されていません")}));
   EXPECT_EQ(ui_.messages[0].kind, MessageKind::Notice);
-  EXPECT_EQ(f.statusBar.Text(), "");
+  EXPECT_EQ(f.statusBar.Text(), Sjis("中 止"));
   EXPECT_EQ(f.outputNameEdit.Text(), "");
   EXPECT_TRUE(kvtest::ListDir(folder_).empty());  // no settings, no lists
   EXPECT_EQ(ui_.processCount, 0);
@@ -531,10 +635,14 @@ TEST_F(WindowTest, PointSizeThatIsNoNumberStopsTheRunAfterTheListsExist) {
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, Sjis("'abc' は浮動小数点数ではありません"));
   EXPECT_EQ(ui_.messages[0].kind, MessageKind::Error);
-  EXPECT_EQ(f.statusBar.Text(), Sjis("実行中"));  // the stopped run never ends
+  EXPECT_EQ(f.statusBar.Text(), Sjis("中 止"));  // the run did not finish
   EXPECT_TRUE(Exists(SettingsFile()));
-  // The generated name is shown; its two lists exist, empty; no drawing.
-  std::string out = f.outputNameEdit.Text();
+  // The generated name names no drawing and is not shown; its two lists
+  // exist, empty; no drawing.
+  EXPECT_EQ(f.outputNameEdit.Text(), "");
+  std::string out;
+  for (const std::string& name : kvtest::ListDir(folder_))
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".err") out = folder_ + ChangeExtension(name, ".dxf");
   ASSERT_EQ(out.rfind(folder_, 0), 0u) << out;
   EXPECT_TRUE(std::regex_match(out.substr(folder_.size()), std::regex(R"(\d{12}\.dxf)"))) << out;
   EXPECT_EQ(kvtest::ListDir(folder_).size(), 3u);
@@ -547,6 +655,36 @@ TEST_F(WindowTest, PointSizeThatIsNoNumberStopsTheRunAfterTheListsExist) {
   EXPECT_FALSE(f.Running());
 }
 
+// The GeoJSON file without a zone: a message box that says what to choose,
+// and no file of the run is written. With the zone chosen, the files for
+// maps lie beside the drawing.
+TEST_F(WindowTest, MapFilesWantTheirZoneAndLieBesideTheDrawing) {
+  form_->WindowCreate();
+  MainWindow& f = *form_;
+  f.simaNameEdit.SetText(Sample());
+  ui_.Click("useOutputNameCheck");
+  f.outputNameEdit.SetText(base_ + "map.dxf");
+  ui_.Click("geoJsonCheck");
+  ui_.Click("areaCsvCheck");
+  ui_.Click("runButton");
+  ASSERT_EQ(Messages(), std::vector<std::string>{Sjis(
+                            "GeoJSONを書くには、SIMAファイルの平面直角座標系（1系～19系）を選んでください"
+                            "（コマンドラインでは --zone 1～19）")});
+  EXPECT_EQ(ui_.messages[0].kind, MessageKind::Error);
+  for (const char* tail : {".dxf", ".err", ".war", ".geojson", "面積.csv"})
+    EXPECT_FALSE(Exists(ChangeExtension(base_ + "map.dxf", Sjis(tail)))) << tail;
+  EXPECT_TRUE(handedOff_.empty());
+
+  ui_.messages.clear();
+  f.zoneCombo.SetItemIndex(9);
+  ui_.Click("runButton");
+  EXPECT_EQ(f.statusBar.Text(), Sjis("終 了"));
+  EXPECT_EQ(handedOff_, std::vector<std::string>{base_ + "map.dxf"});
+  EXPECT_EQ(Read(base_ + "map.geojson").rfind("{\"type\":\"FeatureCollection\"", 0), 0u);
+  EXPECT_EQ(Read(base_ + "map面積.csv").rfind("key,name,kind,vertices,area_m2,area_text\r\n", 0), 0u);
+  EXPECT_EQ(f.Options().GeoZone, 9);
+}
+
 TEST_F(WindowTest, SimaFileThatCannotBeOpenedFailsTheDrawingAndEnds) {
   form_->WindowCreate();
   MainWindow& f = *form_;
@@ -556,8 +694,8 @@ TEST_F(WindowTest, SimaFileThatCannotBeOpenedFailsTheDrawingAndEnds) {
   ui_.Click("runButton");
 
   // The SIMA file named with the system's reason; no file is created.
-  EXPECT_EQ(Messages(), std::vector<std::string>{base_ + "missing.sim" + Sjis(" を開けません (No such file or directory)\rDXFの作成に失敗しました")});
-  EXPECT_EQ(f.statusBar.Text(), Sjis("終 了"));
+  EXPECT_EQ(Messages(), std::vector<std::string>{base_ + "missing.sim" + Sjis(" を開けません (ファイルまたはフォルダが見つかりません)\rDXFの作成に失敗しました")});
+  EXPECT_EQ(f.statusBar.Text(), Sjis("中 止"));
   EXPECT_EQ(f.outputNameEdit.Text(), base_ + "a.dxf");  // a ticked name is used as typed
   EXPECT_FALSE(Exists(base_ + "a.err"));
   EXPECT_FALSE(Exists(base_ + "a.war"));
@@ -619,6 +757,61 @@ TEST_F(WindowTest, RunWritesTheDrawingHandsItOffAndKeepsCountingHandles) {
   EXPECT_TRUE(Exists(base_ + "second.dxf"));
   EXPECT_EQ(f.Handles().last - afterFirst, afterFirst - 0x111Du);
   EXPECT_EQ(f.Options().OutputName, base_ + "second.dxf");
+}
+
+// A run replaces an existing drawing without asking only when this window
+// wrote it from the same SIMA file since it started; いいえ stops the run
+// before anything is written or saved.
+TEST_F(WindowTest, AnotherSitesDrawingIsNotReplacedWithoutAsking) {
+  const std::string drawing = base_ + "site.dxf";
+  kvtest::WriteBytes(drawing, "yesterday's drawing");
+  kvtest::WriteBytes(base_ + "second.sim", Sjis("A01,1,P1,0.000,0.000,1.0\r\n"));
+  form_->WindowCreate();
+  MainWindow& f = *form_;
+  f.simaNameEdit.SetText(Sample());
+  ui_.Click("useOutputNameCheck");
+  f.outputNameEdit.SetText(drawing);
+
+  // The drawing was there before the window started: asked, and いいえ.
+  ui_.Click("runButton");
+  ASSERT_EQ(ui_.questions.size(), 1u);
+  EXPECT_EQ(ui_.questions[0], drawing + Sjis(" は既にあります。") + "\r" + Sample() +
+                                  Sjis(" の変換で、この図面とエラー・警告リスト、面計表を置き換えますか？") + "\r" +
+                                  Sjis("（いいえ：何も書かず、設定も保存せずに中止します）"));
+  EXPECT_EQ(Read(drawing), "yesterday's drawing");
+  EXPECT_FALSE(Exists(SettingsFile()));
+  EXPECT_FALSE(Exists(base_ + "site.err"));
+  EXPECT_EQ(f.statusBar.Text(), Sjis("中 止"));
+  EXPECT_TRUE(handedOff_.empty());
+
+  // はい replaces it.
+  ui_.answers = {true};
+  ui_.Click("runButton");
+  EXPECT_EQ(ui_.questions.size(), 2u);
+  EXPECT_EQ(f.statusBar.Text(), Sjis("終 了"));
+  const std::string first = Read(drawing);
+  EXPECT_NE(first, "yesterday's drawing");
+
+  // The same SIMA file into its own drawing again: no question.
+  ui_.Click("runButton");
+  EXPECT_EQ(ui_.questions.size(), 2u);
+  EXPECT_EQ(handedOff_.size(), 2u);
+  const std::string latest = Read(drawing);
+
+  // Another SIMA file into that drawing: asked; いいえ leaves it as the first
+  // site's run wrote it.
+  f.simaNameEdit.SetText(base_ + "second.sim");
+  ui_.Click("runButton");
+  EXPECT_EQ(ui_.questions.size(), 3u);
+  EXPECT_EQ(Read(drawing), latest);
+  EXPECT_EQ(f.statusBar.Text(), Sjis("中 止"));
+  EXPECT_EQ(handedOff_.size(), 2u);
+
+  // A drawing name that names no file: nothing to ask.
+  f.outputNameEdit.SetText(base_ + "new.dxf");
+  ui_.Click("runButton");
+  EXPECT_EQ(ui_.questions.size(), 3u);
+  EXPECT_TRUE(Exists(base_ + "new.dxf"));
 }
 
 TEST_F(WindowTest, AUtf8FileEndsWithTheCountOfReplacedCharacters) {
