@@ -5,10 +5,11 @@
 // Parcels come in whole rows until there are PARCELS (by default a tenth of
 // the points) or the grid is full: every other cell of every other row, so at
 // most about a quarter of the points.
-//   gen_sima --surveyor POINTS OUT.sim
+//   gen_sima --surveyor POINTS OUT.sim [PARCELS]
 // A file like a surveyor's: points named 境界1, 境界2, ... with coordinates
-// and heights to random millimetres, and a parcel of four vertices over every
-// cell of the grid (neighbours share their corners), every fifth side an arc.
+// and heights to random millimetres, and PARCELS parcels (by default a
+// quarter of the points) of four vertices over the cells of every other row
+// of the grid, neighbours in a row sharing a side; every fifth side an arc.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,7 @@ std::string Metres(long mm) {
   return text;
 }
 
-int Surveyor(long points, const char* path) {
+int Surveyor(long points, const char* path, long wanted) {
   const long kMax = 999999;
   if (points < 4 || points > kMax) return 1;
   std::FILE* f = std::fopen(path, "wb");
@@ -51,8 +52,8 @@ int Surveyor(long points, const char* path) {
     if (end) std::fprintf(f, "%s", end);
   };
   char vertex[64];
-  for (long row = 0; row + 1 < side; ++row) {
-    for (long col = 0; col + 1 < side; ++col) {
+  for (long row = 0; row + 1 < side && parcels < wanted; row += 2) {
+    for (long col = 0; col + 1 < side && parcels < wanted; ++col) {
       const long a = row * side + col + 1, b = a + 1, c = a + side + 1, d = a + side;
       if (c > points) continue;
       ++parcels;
@@ -74,9 +75,12 @@ int Surveyor(long points, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--surveyor") == 0) return Surveyor(std::atol(argv[2]), argv[3]);
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--surveyor") == 0) {
+    const long points = std::atol(argv[2]);
+    return Surveyor(points, argv[3], argc == 5 ? std::atol(argv[4]) : points / 4);
+  }
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: gen_sima POINTS OUT.sim [PARCELS]\n       gen_sima --surveyor POINTS OUT.sim\n");
+    std::fprintf(stderr, "usage: gen_sima POINTS OUT.sim [PARCELS]\n       gen_sima --surveyor POINTS OUT.sim [PARCELS]\n");
     return 2;
   }
   long points = std::atol(argv[1]);

@@ -247,3 +247,8 @@ awk -v repeat="$repeat" '
     printf "One D00 line of 2 MB (1,000,000 keys), best of %d runs: wall %.2f s, CPU %.2f s, peak %.0f MB.\n",
       repeat, wall, cpu, peak / 1024
   }' "$work/times"
+
+# --- The files for maps: the GeoJSON rows and the script a user would
+# otherwise write, on a file of their own, in a table of their own
+# (bench/maps.sh; docs/benchmark.md).
+REPEAT=$repeat bash bench/maps.sh "$bin"

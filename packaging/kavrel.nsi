@@ -1,4 +1,5 @@
-; The Windows installer of Kavrel, in Japanese: the install folder, a
+; The Windows installer of Kavrel, in Japanese: the install folder, the
+; example in the public documents (where every user can write), a
 ; Start-menu folder whose shortcuts start in the install folder, an
 ; uninstaller registered with Windows, silent mode /S. The uninstaller
 ; removes what was installed and never touches the user's settings
@@ -67,7 +68,9 @@ Section "Kavrel" SecMain
   File "${STAGE}\Kavrel.PDF"
   File "${STAGE}\README.txt"
   File "${STAGE}\LICENSE.txt"
-  SetOutPath "$INSTDIR\example"
+  ; The example where every user can write (the install folder is read-only
+  ; for them): the public documents, C:\Users\Public\Documents\Kavrel\example.
+  SetOutPath "$DOCUMENTS\Kavrel\example"
   File "${STAGE}\example\sample.sim"
   File "${STAGE}\example\sample.ini"
 
@@ -76,6 +79,7 @@ Section "Kavrel" SecMain
   CreateDirectory "$SMPROGRAMS\Kavrel"
   CreateShortcut "$SMPROGRAMS\Kavrel\Kavrel.lnk" "$INSTDIR\Kavrel.exe"
   CreateShortcut "$SMPROGRAMS\Kavrel\Kavrel 操作説明書.lnk" "$INSTDIR\Kavrel.PDF"
+  CreateShortcut "$SMPROGRAMS\Kavrel\Kavrel 例題フォルダ.lnk" "$DOCUMENTS\Kavrel\example"
   CreateShortcut "$SMPROGRAMS\Kavrel\Kavrel のアンインストール.lnk" "$INSTDIR\uninstall.exe"
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -97,11 +101,15 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\Kavrel\Kavrel.lnk"
   Delete "$SMPROGRAMS\Kavrel\Kavrel 操作説明書.lnk"
+  Delete "$SMPROGRAMS\Kavrel\Kavrel 例題フォルダ.lnk"
   Delete "$SMPROGRAMS\Kavrel\Kavrel のアンインストール.lnk"
   RMDir "$SMPROGRAMS\Kavrel"
-  Delete "$INSTDIR\example\sample.sim"
-  Delete "$INSTDIR\example\sample.ini"
-  RMDir "$INSTDIR\example"
+  ; The example as installed; what the user wrote beside it stays, and so
+  ; does the folder then.
+  Delete "$DOCUMENTS\Kavrel\example\sample.sim"
+  Delete "$DOCUMENTS\Kavrel\example\sample.ini"
+  RMDir "$DOCUMENTS\Kavrel\example"
+  RMDir "$DOCUMENTS\Kavrel"
   Delete "$INSTDIR\Kavrel.exe"
   Delete "$INSTDIR\kavrel-cli.exe"
   Delete "$INSTDIR\SHEAD.HED"

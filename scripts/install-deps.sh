@@ -6,10 +6,11 @@
 #   --all      --native plus the Windows cross compiler, Wine, a virtual display,
 #              Japanese fonts, ezdxf and the locale sources (a Japanese locale
 #              for Wine): everything the tests need
-#   --readers  the DXF readers used to check drawings: LibreCAD, poppler-utils
-#              and GDAL/OGR (gdal-bin)
+#   --readers  the DXF readers used to check drawings: LibreCAD, poppler-utils,
+#              GDAL/OGR (gdal-bin) and dxflib (libdxflib-dev); and what checks
+#              the files for maps and measures them: PROJ (proj-bin), Shapely, pyproj
 #   --package  what scripts/package.sh needs besides --all: NSIS, Markdown,
-#              WeasyPrint, Matplotlib, dpkg-dev (installed without recommends)
+#              WeasyPrint, Matplotlib, dpkg-dev, lintian (without recommends)
 #   --fuzz     clang with libFuzzer (-fsanitize=fuzzer) and llvm-symbolizer for
 #              readable sanitizer reports: the preset "fuzz"
 # With no argument, --native. Runs as root (or through sudo when not root).
@@ -17,9 +18,9 @@ set -euo pipefail
 
 native=(cmake ninja-build g++ make googletest python3)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-ipafont-gothic python3-ezdxf locales)
-readers=(librecad poppler-utils gdal-bin)
+readers=(librecad poppler-utils gdal-bin libdxflib-dev proj-bin python3-shapely python3-pyproj)
 package=(nsis python3-markdown weasyprint python3-matplotlib python3-pil python3-numpy python3-ezdxf
-         fonts-ipafont-gothic poppler-utils dpkg-dev)
+         fonts-ipafont-gothic poppler-utils dpkg-dev lintian)
 fuzz=(clang libclang-rt-dev llvm)
 
 wanted=()
@@ -32,7 +33,7 @@ for arg in "$@"; do
     --readers) wanted+=("${readers[@]}") ;;
     --package) wanted_norec+=("${package[@]}") ;;
     --fuzz)    wanted+=("${native[@]}" "${fuzz[@]}") ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-deps.sh: unknown argument '$arg' (use --native, --all, --readers, --package or --fuzz)" >&2; exit 2 ;;
   esac
 done

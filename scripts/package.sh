@@ -5,7 +5,8 @@
 #                                 Kavrel.PDF, example/, README.txt, LICENSE.txt
 #   Kavrel-<version>-setup.exe    the NSIS installer (Japanese) of the same files
 #   kavrel_<version>_amd64.deb    /usr/bin/kavrel, /usr/share/kavrel/ templates,
-#                                 /usr/share/doc/kavrel/ (Kavrel.PDF, examples)
+#                                 /usr/share/doc/kavrel/ (Kavrel.PDF, examples),
+#                                 the manual page kavrel(1)
 # The help document Kavrel.PDF is built from docs/help/ (docs/help/build.py).
 # The command line is kavrel-cli.exe in the Windows packages: Windows does not
 # tell Kavrel.exe from kavrel.exe.
@@ -76,12 +77,20 @@ echo "package.sh: dist/Kavrel-$version-setup.exe"
 # The Debian package.
 deb=$stage/deb/kavrel
 mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/kavrel" "$deb/usr/share/doc/kavrel/examples"
-strip -o "$deb/usr/bin/kavrel" build/native/src/kavrel
+strip --remove-section=.comment --remove-section=.note -o "$deb/usr/bin/kavrel" build/native/src/kavrel
 cp templates/SHEAD.HED templates/SFOOT.FOT "$deb/usr/share/kavrel/"
 cp "$stage/Kavrel.PDF" "$deb/usr/share/doc/kavrel/"
 cp examples/sample.sim examples/sample.ini "$deb/usr/share/doc/kavrel/examples/"
 { cat packaging/debian/copyright.in; echo; sed 's/^$/./; s/^/ /' LICENSE; } >"$deb/usr/share/doc/kavrel/copyright"
-gzip -9n <CHANGELOG.md >"$deb/usr/share/doc/kavrel/changelog.gz"
+# The changelog in Debian's format (the package is native: changelog.gz),
+# made from CHANGELOG.md, which is shipped beside it as it is.
+"$python" packaging/debian/changelog.py "$version" "$SOURCE_DATE_EPOCH" <CHANGELOG.md \
+  | gzip -9n >"$deb/usr/share/doc/kavrel/changelog.gz"
+gzip -9n <CHANGELOG.md >"$deb/usr/share/doc/kavrel/CHANGELOG.md.gz"
+# The manual page, from the same text as `kavrel --help`.
+mkdir -p "$deb/usr/share/man/man1"
+"$python" tools/gen_manpage.py build/native/src/kavrel "$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)" \
+  | gzip -9n >"$deb/usr/share/man/man1/kavrel.1.gz"
 # Library dependencies as dpkg-shlibdeps finds them (it wants a debian/control).
 shlib=$stage/deb/shlibdeps
 mkdir -p "$shlib/debian"
@@ -91,6 +100,7 @@ depends=$(cd "$shlib" && dpkg-shlibdeps -O "$root/$deb/usr/bin/kavrel" 2>/dev/nu
 size=$(du -sk --exclude=DEBIAN "$deb" | cut -f1)
 sed -e "s/@VERSION@/$version/" -e "s/@DEPENDS@/$depends/" -e "s/@INSTALLED_SIZE@/$size/" \
   packaging/debian/control.in >"$deb/DEBIAN/control"
+(cd "$deb" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$deb/DEBIAN/md5sums"
 find "$deb" -type d -exec chmod 0755 {} +
 find "$deb" -type f -exec chmod 0644 {} +
 chmod 0755 "$deb/usr/bin/kavrel"

@@ -25,23 +25,35 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 # The window picture: the frame Wine draws around the 627 x 529 client area.
 FRAME_LEFT, FRAME_TOP = 3, 22
 # Control groups of the window in client pixels (left, top, width, height),
-# each a picture on its own page of the document.
+# each a picture of its own in the document, showing that group alone: a
+# group that holds another (地番 holds 筆, 筆界点 holds 点名称 and Ｚ座標値) is
+# cut above it, and what another group puts into the rectangle is painted
+# over with the window's face (MASKS, client pixels).
 GROUPS = {
     "window-top.png": (0, 0, 627, 54),
-    "window-lot.png": (8, 56, 161, 209),
+    "window-lot.png": (8, 56, 161, 108),
     "window-parcel.png": (16, 168, 145, 89),
-    "window-point.png": (176, 56, 177, 88),
+    "window-point.png": (176, 56, 177, 86),
     "window-name.png": (184, 144, 161, 161),
     "window-z.png": (184, 312, 161, 161),
     "window-transform.png": (360, 56, 257, 185),
     "window-inunit.png": (360, 248, 113, 41),
     "window-outunit.png": (480, 248, 113, 41),
     "window-area.png": (360, 296, 257, 185),
-    "window-output.png": (0, 460, 627, 69),
+    "window-map.png": (8, 272, 161, 89),
+    "window-output.png": (0, 462, 627, 67),
+}
+MASKS = {
+    # 参照 stands on the frame of 面積値; the groups' bottoms above the output row.
+    "window-area.png": [(566, 462, 45, 29)],
+    "window-output.png": [(0, 459, 567, 27), (611, 459, 16, 27)],
 }
 # Fonts: IPA Gothic (fixed pitch: a Japanese character is two columns wide,
 # as the area table counts it) and IPA P Gothic for the running text.
 IPA_GOTHIC = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
+# The width of the area table's landscape page between its margins (A4:
+# 297 mm less 2 x 16 mm), in points.
+AREA_PAGE_WIDTH_PT = (297 - 2 * 16) / 25.4 * 72
 
 
 def run_kavrel(kavrel, sima, out_dxf, settings):
@@ -60,7 +72,7 @@ def read_cp932(path):
 # Where the overview picture numbers the groups (client pixels), in the order
 # of the overview's table.
 MARKERS = [(137, 30), (152, 64), (146, 176), (338, 64), (330, 152), (330, 320),
-           (452, 64), (458, 256), (578, 256), (452, 304), (20, 470)]
+           (452, 64), (458, 256), (578, 256), (452, 304), (20, 470), (120, 280)]
 
 
 def crop_window(window_png, work):
@@ -74,11 +86,16 @@ def crop_window(window_png, work):
         draw.ellipse((cx - 14, cy - 14, cx + 14, cy + 14), fill=(200, 30, 30), outline=(255, 255, 255), width=2)
         draw.text((cx, cy), str(n), fill=(255, 255, 255), font=font, anchor="mm")
     overview.save(os.path.join(work, "window.png"))
+    face = im.getpixel((FRAME_LEFT + 2, FRAME_TOP + 60))  # the window's face beside 地番
     for name, (l, t, w, h) in GROUPS.items():
         m = 3  # a little of the surroundings, so the frame of the group shows
         box = (max(0, FRAME_LEFT + l - m), max(0, FRAME_TOP + t - m),
                min(im.width, FRAME_LEFT + l + w + m), min(im.height, FRAME_TOP + t + h + m))
-        part = im.crop(box)
+        masked = im.copy()
+        for ml, mt, mw, mh in MASKS.get(name, []):
+            ImageDraw.Draw(masked).rectangle(
+                (FRAME_LEFT + ml, FRAME_TOP + mt, FRAME_LEFT + ml + mw - 1, FRAME_TOP + mt + mh - 1), fill=face)
+        part = masked.crop(box)
         part = part.resize((part.width * 2, part.height * 2), Image.NEAREST)
         part.save(os.path.join(work, name))
 
@@ -137,7 +154,12 @@ def area_section(table, key):
             out.append(line)
     if not out:
         sys.exit(f"build.py: the example's area table has no lot {key}")
-    return "<pre>" + html.escape("\n".join(out)) + "</pre>"
+    # As large as a landscape A4 page lets its longest line be (a column is
+    # half an em of the fixed-pitch font; the table counts a Japanese
+    # character as two), at most 9 points.
+    columns = max(len(line.encode("cp932")) for line in out)
+    size = min(9.0, (AREA_PAGE_WIDTH_PT - 16) / (columns * 0.5))
+    return (f'<pre style="font-size: {size:.2f}pt">' + html.escape("\n".join(out)) + "</pre>")
 
 
 def list_example(code, lists, sima_lines):

@@ -7,14 +7,14 @@
 
 #include "platform/CodePage.h"
 #include "platform/Controls.h"
-#include "shell/KavrelU.h"
+#include "shell/MainWindow.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::string title(kv::kApplicationTitle);
   try {
-    std::unique_ptr<kv::FormUi> ui = kv::CreateWindowForm(kv::KavrelFormDef(), title);
-    kv::TKavrelF KavrelF(*ui);
-    KavrelF.FormCreate();
+    std::unique_ptr<kv::FormUi> ui = kv::CreateWindowForm(kv::MainWindowDef(), title);
+    kv::MainWindow window(*ui);
+    window.WindowCreate();
     return kv::RunForm(*ui);
   } catch (const std::exception& e) {
     std::wstring text, caption;

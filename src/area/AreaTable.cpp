@@ -161,6 +161,16 @@ class SectionLayout {
 
  private:
   const std::string& ColumnTitles(const AreaColumnWidths& w);
+  template <class Out>
+  void EmitRows(const AreaSection& s, const AreaColumnWidths& w, Out& emit);
+  template <class Out>
+  void EmitPolygon(const AreaSection& s, const AreaColumnWidths& w, Out& emit);
+  template <class Out>
+  void EmitArcs(const AreaSection& s, const AreaColumnWidths& w, Out& emit);
+  template <class Out>
+  void Rule(Out& emit, size_t lead, size_t dashes);
+  template <class Out>
+  void MachineArea(Out& emit, const std::string& area);
 
   LineLayout line_;
   std::string titles_;
@@ -199,44 +209,59 @@ const std::string& SectionLayout::ColumnTitles(const AreaColumnWidths& w) {
   return titles_;
 }
 
+namespace {
+
+const std::string kDoubleTitle = Cat(lit::kAreaDouble, " ");
+const std::string kAreaTitle = Cat("  ", lit::kAreaArea, " ");
+const std::string kArcAreaTitle = Cat(" ", lit::kAreaArea, " ");
+const std::string kArcStartTitle = Cat(" ", lit::kAreaArcStart, " ");
+const std::string kArcEndTitle = Cat(" ", lit::kAreaArcEnd, " ");
+const std::string kSubtotalTitle = Cat(lit::kAreaSegmentSubtotal, " ");
+
+}  // namespace
+
+template <class Out>
+void SectionLayout::Rule(Out& emit, size_t lead, size_t dashes) {
+  line_.Clear();
+  line_.Repeat(' ', lead);
+  line_.Repeat('-', dashes);
+  emit(line_.View());
+}
+
+// "機械面積" and its area, and the rule under it.
+template <class Out>
+void SectionLayout::MachineArea(Out& emit, const std::string& area) {
+  LineLayout& line = line_;
+  line.Clear();
+  line.Repeat(' ', 28);
+  line.Put(lit::kAreaMachine);
+  line.Put(area);
+  line.Put(' ');
+  line.Put(lit::kAreaSquareMetre);
+  line.Put(' ');
+  emit(line.View());
+  Rule(emit, 27, 29);
+}
+
 template <class Out>
 void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& emit) {
-  static const std::string kDoubleTitle = Cat(lit::kAreaDouble, " ");
-  static const std::string kAreaTitle = Cat("  ", lit::kAreaArea, " ");
-  static const std::string kArcAreaTitle = Cat(" ", lit::kAreaArea, " ");
-  static const std::string kArcStartTitle = Cat(" ", lit::kAreaArcStart, " ");
-  static const std::string kArcEndTitle = Cat(" ", lit::kAreaArcEnd, " ");
-  static const std::string kSubtotalTitle = Cat(lit::kAreaSegmentSubtotal, " ");
   LineLayout& line = line_;
-  auto emitLine = [&] { emit(line.View()); };
-  auto rule = [&](size_t lead, size_t dashes) {
-    line.Clear();
-    line.Repeat(' ', lead);
-    line.Repeat('-', dashes);
-    emitLine();
-  };
-  // "機械面積" and its area, and the rule under it.
-  auto machineArea = [&](const std::string& area) {
-    line.Clear();
-    line.Repeat(' ', 28);
-    line.Put(lit::kAreaMachine);
-    line.Put(area);
-    line.Put(' ');
-    line.Put(lit::kAreaSquareMetre);
-    line.Put(' ');
-    emitLine();
-    rule(27, 29);
-  };
-
   line.Clear();
   line.Put(lit::kAreaLot);
   line.Put("   [ ");
   line.Put(s.key);
   line.Put(" ]");
-  emitLine();
-  rule(0, 69);
+  emit(line.View());
+  Rule(emit, 0, 69);
   emit(std::string_view(ColumnTitles(w)));
+  EmitRows(s, w, emit);
+  EmitPolygon(s, w, emit);
+  if (!s.arcs.empty()) EmitArcs(s, w, emit);
+}
 
+template <class Out>
+void SectionLayout::EmitRows(const AreaSection& s, const AreaColumnWidths& w, Out& emit) {
+  LineLayout& line = line_;
   int number = 0;
   for (const AreaRow& row : s.rows) {
     line.Clear();
@@ -258,9 +283,14 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
     line.PadAngle(row.direction);
     line.PadAngle(row.included);
     line.Fixed(row.length, row.lengthUnits, 9, 3);
-    emitLine();
+    emit(line.View());
   }
+}
 
+// The double area sums, the areas and the polygon's machine area.
+template <class Out>
+void SectionLayout::EmitPolygon(const AreaSection& s, const AreaColumnWidths& w, Out& emit) {
+  LineLayout& line = line_;
   // The sums end where the rows' product columns begin.
   const int lead = w.NameWidth + w.XWidth + w.XDiffWidth + w.YWidth + w.YDiffWidth + 11;
   line.Clear();
@@ -271,7 +301,7 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
   line.Pad(s.s2, w.XYDiffWidth);
   line.Repeat(' ', 22);
   line.Fixed(s.perimeter, 9, 3);
-  emitLine();
+  emit(line.View());
 
   line.Clear();
   line.Pad(kAreaTitle, lead);
@@ -279,19 +309,23 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
   line.Pad(s.a1, w.XDiffYWidth);
   line.Put(' ');
   line.Pad(s.a2, w.XYDiffWidth);
-  emitLine();
+  emit(line.View());
 
-  rule(0, 56);
-  machineArea(s.polygonMachineArea);
-  if (s.arcs.empty()) return;
+  Rule(emit, 0, 56);
+  MachineArea(emit, s.polygonMachineArea);
+}
 
+// The arc sides, their segments' subtotal and the parcel's machine area.
+template <class Out>
+void SectionLayout::EmitArcs(const AreaSection& s, const AreaColumnWidths& w, Out& emit) {
+  LineLayout& line = line_;
   line.Clear();
   line.Pad(kArcStartTitle, w.NameWidth + 2);
   line.Pad(kArcEndTitle, w.NameWidth + 2);
   line.Repeat(' ', 5);
   line.Put(lit::kAreaArcColumns);
   line.Pad(kArcAreaTitle, w.XDiffYWidth + 2);
-  emitLine();
+  emit(line.View());
 
   for (const AreaArcRow& arc : s.arcs) {
     line.Clear();
@@ -313,22 +347,22 @@ void SectionLayout::Emit(const AreaSection& s, const AreaColumnWidths& w, Out&& 
     }
     line.Put(' ');
     line.Pad(arc.segmentText, w.XDiffYWidth);
-    emitLine();
+    emit(line.View());
   }
 
   line.Clear();
   line.Pad(kSubtotalTitle, 2 * w.NameWidth + 89);
   line.Put(' ');
   line.Pad(s.subtotal, w.XDiffYWidth);
-  emitLine();
+  emit(line.View());
 
-  rule(0, 56);
+  Rule(emit, 0, 56);
   line.Clear();
   line.Repeat(' ', 36);
   line.Put(s.total);
-  emitLine();
-  machineArea(s.machineArea);
-  rule(0, 70);
+  emit(line.View());
+  MachineArea(emit, s.machineArea);
+  Rule(emit, 0, 70);
 }
 
 std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumnWidths& w) {
@@ -338,8 +372,10 @@ std::vector<std::string> AreaSectionLines(const AreaSection& s, const AreaColumn
   return lines;
 }
 
-AreaTableWriter::AreaTableWriter()
-    : layout_(std::make_unique<SectionLayout>()), section_(std::make_unique<AreaSection>()) {}
+AreaTableWriter::AreaTableWriter(size_t behindPoints)
+    : layout_(std::make_unique<SectionLayout>()),
+      section_(std::make_unique<AreaSection>()),
+      behindPoints_(behindPoints) {}
 
 void AreaTableWriter::Create(const std::string& path, const std::string& drawing) {
   if (drawing.empty()) file_.Create(path);
@@ -371,6 +407,12 @@ void AreaTableWriter::Batch::Add(const BlockRecord& block, const ConversionOptio
   AppendParcel(block, options, ring, arcs);
   p.ringSize = ring.size() - p.ring;
   p.arcCount = arcs.size() - p.arcs;
+  // The names are the reader's until copied here.
+  for (size_t i = p.ring; i < ring.size(); ++i) ring[i].name = names.Keep(ring[i].name);
+  for (size_t i = p.arcs; i < arcs.size(); ++i) {
+    arcs[i].start.name = names.Keep(arcs[i].start.name);
+    arcs[i].end.name = names.Keep(arcs[i].end.name);
+  }
   parcels.push_back(p);
 }
 
@@ -387,13 +429,23 @@ void AreaTableWriter::Batch::Empty() noexcept {
   // A batch holds about kBatchPoints points, and one parcel more at most;
   // the room of one that held an unusually long parcel (or key) goes.
   constexpr size_t kKeptRoom = 2 * (kBatchPoints + kKeptPoints);
-  if (ring.capacity() > kKeptRoom) ring = {};
+  if (ring.capacity() > kKeptRoom) {
+    ring = {};
+    names = {};
+  }
   if (arcs.capacity() > kKeptPoints) arcs = {};
   if (keys.capacity() > 16 * kKeptRoom) keys = {};
+  // Computed sections keep their room for the next batch's, unless there
+  // are more of them than a batch mostly holds.
+  for (size_t i = 0; i < computed; ++i)
+    if (sections[i].rows.size() > kKeptPoints || sections[i].arcs.size() > kKeptPoints) sections[i] = AreaSection();
+  if (sections.size() > kBatchPoints / 2) sections = {};
+  computed = 0;
   parcels.clear();
   keys.clear();
   ring.clear();
   arcs.clear();
+  names.Clear();
 }
 
 void AreaTableWriter::WriteParcel(const BlockRecord& block, const ConversionOptions& options) {
@@ -406,28 +458,47 @@ void AreaTableWriter::WriteParcel(const BlockRecord& block, const ConversionOpti
       Batch& batch;
       ~Emptied() { batch.Empty(); }
     } emptied{batch};
-    WriteSection(batch, batch.parcels.back());
+    WriteSection(batch, batch.parcels.size() - 1);
     return;
   }
   if (batch.ring.size() >= kBatchPoints) HandOver();
 }
 
-void AreaTableWriter::WriteSection(const Batch& batch, const Batch::Parcel& parcel) {
-  AreaSection& section = *section_;
-  ComputeAreaSection(batch.View(parcel), batch.Key(parcel), *parcel.options, section);
+void AreaTableWriter::Batch::Compute() noexcept {
+  try {
+    sections.resize(parcels.size());
+  } catch (...) {
+    return;  // no room: the worker computes them all
+  }
+  for (size_t i = computed; i < parcels.size(); ++i) {
+    const Parcel& p = parcels[i];
+    try {
+      ComputeAreaSection(View(p), Key(p), *p.options, sections[i]);
+    } catch (...) {
+      return;
+    }
+    computed = i + 1;
+  }
+}
+
+void AreaTableWriter::WriteSection(const Batch& batch, size_t i) {
+  const Batch::Parcel& parcel = batch.parcels[i];
+  AreaSection& own = *section_;
+  if (i >= batch.computed) ComputeAreaSection(batch.View(parcel), batch.Key(parcel), *parcel.options, own);
+  const AreaSection& section = i < batch.computed ? batch.sections[i] : own;
   widths_.NameWidth = std::max(widths_.NameWidth, parcel.nameWidth);
   WidenAreaColumns(widths_, section);
   layout_->Emit(section, widths_, [this](std::string_view line) { file_.Line(line); });
-  if (section.rows.size() > kKeptPoints || section.arcs.size() > kKeptPoints) section = AreaSection();
+  if (own.rows.size() > kKeptPoints || own.arcs.size() > kKeptPoints) own = AreaSection();
 }
 
 AreaTableWriter::Outcome AreaTableWriter::WriteSections(const Batch& batch, bool failedBefore) {
   if (failedBefore) return {};
-  for (const Batch::Parcel& parcel : batch.parcels) {
+  for (size_t i = 0; i < batch.parcels.size(); ++i) {
     try {
-      WriteSection(batch, parcel);
+      WriteSection(batch, i);
     } catch (...) {
-      return {std::current_exception(), parcel.line};
+      return {std::current_exception(), batch.parcels[i].line};
     }
   }
   return {};
@@ -454,6 +525,9 @@ void AreaTableWriter::HandOver() {
     }
   }
   const size_t points = filling_->ring.size();
+  // The worker has more than this batch's worth to write before it: the run
+  // computes the batch's sections itself, rather than leave them all to it.
+  if (unwritten_.load(std::memory_order_relaxed) >= behindPoints_) filling_->Compute();
   std::unique_ptr<Batch> next;
   {
     std::unique_lock lock(mutex_);
@@ -461,6 +535,7 @@ void AreaTableWriter::HandOver() {
     if (failure_) std::rethrow_exception(failure_);
     handed_.push_back(std::move(filling_));
     handedPoints_ += points;
+    unwritten_ += points;
     if (!returned_.empty()) {
       next = std::move(returned_.back());
       returned_.pop_back();
@@ -492,8 +567,8 @@ void AreaTableWriter::Work() {
     taken_.notify_all();
     Outcome outcome;
     for (const std::unique_ptr<Batch>& batch : batches) {
-      outcome = WriteSections(*batch, failed);
-      if (outcome.failure) break;
+      if (!outcome.failure) outcome = WriteSections(*batch, failed);
+      unwritten_ -= batch->ring.size();
     }
     for (const std::unique_ptr<Batch>& batch : batches) batch->Empty();
     lock.lock();
@@ -569,8 +644,7 @@ class AreaTableOutput : public RunOutput {
   }
   void Point(const PointRecord& p) override { table_.WidenNameWidth(static_cast<int>(p.name.size())); }
   void Block(const BlockRecord& b) override {
-    if (b.complete && options_.DrawLotNumbers && options_.ShowArea && !b.vertices.empty())
-      table_.WriteParcel(b, options_);
+    if (AreaShownFor(b, options_)) table_.WriteParcel(b, options_);
   }
   void EndOfInput() override { table_.HandOverRest(); }
   void Finish() override { table_.Close(); }

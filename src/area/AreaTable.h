@@ -2,6 +2,7 @@
 // out with column widths its sections share, written by a worker thread of
 // its own while the run goes on; and the table as an output of the run.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -58,7 +59,9 @@ class SectionLayout;  // the lines of the sections, laid out
 
 class AreaTableWriter {
  public:
-  AreaTableWriter();
+  // `behindPoints`: from how many points handed over and not yet written on
+  // the run computes the sections of its next batch itself (tests set 0: always).
+  explicit AreaTableWriter(size_t behindPoints = 2 * kBatchPoints);
   AreaTableWriter(const AreaTableWriter&) = delete;
   AreaTableWriter& operator=(const AreaTableWriter&) = delete;
   // Stops the worker; sections not yet written are dropped.
@@ -101,7 +104,8 @@ class AreaTableWriter {
 
  private:
   // The parcels handed over at a time, packed one after the other: their
-  // keys in one text, their rings in one list, their arcs in another. The run
+  // keys in one text, their rings in one list (with their points' names in a
+  // store of their own), their arcs in another. The run
   // fills a batch, the worker reads it and empties it, and the run fills it
   // again: no list is made or freed a parcel.
   struct Batch {
@@ -117,8 +121,16 @@ class AreaTableWriter {
     std::string keys;
     std::vector<AreaPoint> ring;
     std::vector<AreaArc> arcs;
+    TextStore names;  // the points' names
+    // The sections of the first `computed` parcels, computed by the run
+    // while the worker was behind (the worker lays them out).
+    std::vector<AreaSection> sections;
+    size_t computed = 0;
 
     void Add(const BlockRecord& block, const ConversionOptions& options, int nameWidth);
+    // Computes the sections of its parcels; one that fails is left to the
+    // worker, which says at which line it failed.
+    void Compute() noexcept;
     ParcelView View(const Parcel& p) const;
     std::string_view Key(const Parcel& p) const { return std::string_view(keys).substr(p.key, p.keyLength); }
     // Emptied for the next parcels, keeping the room of its lists (not of an
@@ -126,7 +138,7 @@ class AreaTableWriter {
     void Empty() noexcept;
   };
   static std::unique_ptr<Batch> NewBatch();
-  void WriteSection(const Batch& batch, const Batch::Parcel& parcel);
+  void WriteSection(const Batch& batch, size_t parcel);
   // Writes the sections of `batch` in order, unless a section failed before,
   // up to the first that fails: its failure and line.
   struct Outcome {
@@ -138,7 +150,8 @@ class AreaTableWriter {
   void Keep(const Outcome& outcome);
   // Hands the filled batch to the worker (started on first need), once the
   // worker has taken the batches before down to kMaxHandedPoints points, and
-  // takes an emptied one to fill. Rethrows a failure of the worker.
+  // takes an emptied one to fill. When the worker is behind, the run computes
+  // the batch's sections first. Rethrows a failure of the worker.
   void HandOver();
   void Work();
   void StopWorker();
@@ -156,6 +169,10 @@ class AreaTableWriter {
   // written), or one parcel of any size, in a dozen batches or so.
   static constexpr size_t kBatchPoints = 1 << 12;
   static constexpr size_t kMaxHandedPoints = 1 << 15;
+  // The points handed over that the worker has not written yet; from
+  // `behindPoints_` on, the run computes the sections of its next batch itself.
+  std::atomic<size_t> unwritten_{0};
+  size_t behindPoints_;
   std::unique_ptr<Batch> filling_;  // the run's own: parcels not yet handed over
   std::vector<std::unique_ptr<Batch>> returned_;  // under the lock: written by the worker, emptied
   std::mutex mutex_;

@@ -157,7 +157,7 @@ void AppendParcel(const BlockRecord& block, const ConversionOptions& options, st
   }
 }
 
-std::string ParcelMachineArea(const ParcelView& parcel, const ConversionOptions& options) {
+long double ParcelAreaBeforeDisplay(const ParcelView& parcel, const ConversionOptions& options) {
   // The area alone needs only the first double area sum.
   const TableRing v(parcel.ring, options, nullptr);
   long double s1 = 0;
@@ -167,10 +167,15 @@ std::string ParcelMachineArea(const ParcelView& parcel, const ConversionOptions&
     s1 += dx * v[i].tableY;
   }
   const long double area = CalculatedValue(options.CalcRounding, std::fabs(s1 / 2));
-  if (parcel.arcs.empty()) return FormatArea(options.AreaRounding, area);
+  if (parcel.arcs.empty()) return area;
   long double segments = 0;
   for (const AreaArc& arc : parcel.arcs) segments += ArcSegment(arc, options, nullptr);
-  return MachineArea(area, segments, options, nullptr, nullptr);
+  // MachineArea's sum: the subtotal's text read back, plus the polygon's area.
+  return TextValue(FormatCalculated(options.CalcRounding, segments)) + area;
+}
+
+std::string ParcelMachineArea(const ParcelView& parcel, const ConversionOptions& options) {
+  return FormatArea(options.AreaRounding, ParcelAreaBeforeDisplay(parcel, options));
 }
 
 AreaSection ComputeAreaSection(const ParcelView& parcel, std::string_view key, const ConversionOptions& options) {

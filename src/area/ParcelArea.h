@@ -41,6 +41,20 @@ void AppendParcel(const BlockRecord& block, const ConversionOptions& options, st
 // drawing shows under the lot number, and the table's last "機械面積".
 std::string ParcelMachineArea(const ParcelView& parcel, const ConversionOptions& options);
 
+// The number the machine area is the display rounding of (FormatArea at the
+// area's digits): the polygon's area at the calculation's digits, plus the
+// arcs' segments' subtotal at those digits when it has arcs. What a map
+// carries as the parcel's area.
+long double ParcelAreaBeforeDisplay(const ParcelView& parcel, const ConversionOptions& options);
+
+// The drawing shows the area under the lot number of `block`, and the area
+// table has a section for it: a whole closed parcel with vertices (an open
+// line has no area), while lot numbers are drawn with their areas.
+inline bool AreaShownFor(const BlockRecord& block, const ConversionOptions& options) {
+  return block.complete && block.kind == BlockKind::Parcel && options.DrawLotNumbers && options.ShowArea &&
+         !block.vertices.empty();
+}
+
 // The rows of the area table's section, one per vertex but the closing one.
 struct AreaRow {
   std::string name;  // as stored, untrimmed

@@ -18,6 +18,14 @@ struct ConvertRequest {
   int inputMm = -1, drawingMm = -1;
   int lines2D = -1;
   ConversionOptions::Encoding encoding = ConversionOptions::Encoding::Auto;
+  bool tables = false;       // --tables: the drawing's own layers and styles (else as the settings say)
+  bool geoJson = false;  // the settings' choice unless given
+  int zone = -1;         // 1 to 19; -1: the settings' zone
+  bool areaCsv = false;  // the settings' choice unless given
+  // --areas C,K,A: areas shown with these item indexes of the three digit
+  // boxes (coordinates, calculation, area); --areas off: not shown.
+  int showArea = -1;  // -1: as the settings say
+  int coordRounding = -1, calcRounding = -1, areaRounding = -1;
 };
 
 enum class ParseOutcome { Convert, Help, Version, UsageError };

@@ -70,7 +70,9 @@ int Run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%lld errors, %lld warnings in the lists\n", static_cast<long long>(r.errorCount),
                  static_cast<long long>(r.warningCount));
   // Refused before anything was written: as a usage error.
-  if (r.kind == kv::RunResult::Kind::FilesRefused || r.kind == kv::RunResult::Kind::Refused) return 2;
+  if (r.kind == kv::RunResult::Kind::FilesRefused || r.kind == kv::RunResult::Kind::OptionsRefused ||
+      r.kind == kv::RunResult::Kind::Refused)
+    return 2;
   return written ? 0 : 1;
 }
 

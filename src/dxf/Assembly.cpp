@@ -1,6 +1,7 @@
 #include "dxf/Assembly.h"
 
 #include "dxf/Groups.h"
+#include "dxf/Tables.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
 #include "text/File.h"
@@ -47,8 +48,24 @@ static void WriteMinimalHeader(LineWriter& out) {
   for (size_t i = 0; i + 1 < std::size(kLines); i += 2) DxfPair(out, kLines[i], kLines[i + 1]);
 }
 
+void CopyHeaderLine(LineWriter& out, std::string_view line, const DrawingExtents& ext, HandleCounter& handles) {
+  DxfLine(out, line);
+  if (line == "$HANDSEED") {
+    DxfPair(out, "  5", NextHandle(handles));
+  } else if (line == "$EXTMIN" || line == "$EXTMAX") {
+    bool min = line == "$EXTMIN";
+    DxfReal(out, " 10", min ? ext.minX : ext.maxX, 6, 2);
+    DxfReal(out, " 20", min ? ext.minY : ext.maxY, 6, 2);
+    DxfPair(out, " 30", "0.0");
+  }
+}
+
 void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
-                 HandleCounter& handles) {
+                 HandleCounter& handles, unsigned drawn) {
+  if (opt.DrawingTables) {
+    WriteHeaderWithTables(out, ext, opt, handles, drawn);
+    return;
+  }
   if (!opt.GroupLevel1) {
     WriteMinimalHeader(out);
     return;
@@ -57,17 +74,7 @@ void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOpt
   std::string path = HeaderTemplatePath(opt.TemplateFolder);
   if (!in.Open(path)) ThrowCannotOpen(path);
   std::string_view line;  // the reader's, until the next line
-  while (in.Next(line)) {
-    DxfLine(out, line);
-    if (line == "$HANDSEED") {
-      DxfPair(out, "  5", NextHandle(handles));
-    } else if (line == "$EXTMIN" || line == "$EXTMAX") {
-      bool min = line == "$EXTMIN";
-      DxfReal(out, " 10", min ? ext.minX : ext.maxX, 6, 2);
-      DxfReal(out, " 20", min ? ext.minY : ext.maxY, 6, 2);
-      DxfPair(out, " 30", "0.0");
-    }
-  }
+  while (in.Next(line)) CopyHeaderLine(out, line, ext, handles);
 }
 
 void AppendBody(const LineWriter& body, LineWriter& out) {

@@ -28,9 +28,14 @@ std::string FooterTemplatePath(const std::string& folder);
 // codes 5 and 105). A template that cannot be read stops the run.
 uint64_t HighestTemplateHandle(const std::string& folder);
 
-// Minimal header with groups off; the header template of opt.TemplateFolder with groups on.
+// Minimal header with groups off; the header template of opt.TemplateFolder
+// with groups on. With opt.DrawingTables, the header with the drawing's tables
+// (dxf/Tables.h), of the entities of the DrawnKind bits `drawn`.
 void WriteHeader(LineWriter& out, const DrawingExtents& ext, const ConversionOptions& opt,
-                 HandleCounter& handles);
+                 HandleCounter& handles, unsigned drawn = 0);
+// One line of the header template: the line, then the values of a marker
+// ("$HANDSEED": a new handle; "$EXTMIN", "$EXTMAX": the extents).
+void CopyHeaderLine(LineWriter& out, std::string_view line, const DrawingExtents& ext, HandleCounter& handles);
 // Copies every line of the body into `out`, through the body's own file
 // (written out to its end beforehand).
 void AppendBody(const LineWriter& body, LineWriter& out);

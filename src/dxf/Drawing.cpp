@@ -174,6 +174,8 @@ void DrawingOutput::DrawLotLabels(const BlockRecord& b) {
     return;
   }
   JoinParcel(WriteLotLabel(target_, b.key, anchor.x, anchor.y, LabelPlacement::AboveArea));
+  // An open line has no area: its key stays where it stands, alone.
+  if (!AreaShownFor(b, opt_)) return;
   // The area under the lot number: the machine area of the area table's
   // section, untrimmed, with "㎡" when asked.
   areaRing_.clear();
@@ -195,7 +197,7 @@ void DrawingOutput::Finish() {
   } else {
     body_.Flush();
     drawing_.CreateOutput(out_, out_);
-    WriteHeader(drawing_, extents_, opt_, target_.handles);
+    WriteHeader(drawing_, extents_, opt_, target_.handles, target_.drawn);
     AppendBody(body_, drawing_);
   }
   DxfPair(drawing_, " 0", "EOF");
@@ -203,55 +205,76 @@ void DrawingOutput::Finish() {
   RemoveBody();
 }
 
+// The footer and its groups written into the file `drawing` writes, from byte
+// `at` on, by a thread of its own (or at once, where no thread can be had).
+class FooterInPlace {
+ public:
+  FooterInPlace(const LineWriter& drawing, uint64_t at, const ConversionOptions& opt, HandleCounter& handles,
+                DrawingGroups& groups)
+      : opt_(opt), handles_(handles), groups_(groups) {
+    out_.WriteInto(drawing, at);
+    try {
+      thread_ = std::thread(&FooterInPlace::Write, this);
+    } catch (...) {
+      Write();  // no thread to be had: the footer first, as it comes
+    }
+  }
+  ~FooterInPlace() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Waits for the footer; rethrows what stopped it. The byte after it.
+  uint64_t Wait() {
+    if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    return out_.Written();
+  }
+  // Done with the drawing's file: before the drawing's writer lets it go.
+  void Close() noexcept { out_.CloseQuietly(); }
+
+ private:
+  void Write() noexcept {
+    try {
+      WriteFooterAndGroups(out_, opt_, handles_, groups_);
+      out_.Close();
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+  const ConversionOptions& opt_;
+  HandleCounter& handles_;
+  DrawingGroups& groups_;
+  LineWriter out_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
 void DrawingOutput::AssembleWithGroups() {
   // The header comes first. The footer and its groups then go to their place
-  // in the drawing, after the entities' room, written by a thread of their
-  // own while the entities are copied in. The header names the handle after
-  // the groups': the footer passes over 1000 handles and gives one to each
-  // group, so it is known before them.
+  // in the drawing, after the entities' room, while the entities are copied
+  // in. The header names the handle after the groups': the footer passes over
+  // 1000 handles and gives one to each group, so it is known before them.
   const uint64_t entities = body_.Written();
   body_.Flush();
   HandleCounter afterGroups = target_.handles;
   SkipHandles(afterGroups, 1000 + groups_->Count());
   HandleCounter afterHeader = afterGroups;
   drawing_.CreateOutput(out_, out_);
-  WriteHeader(drawing_, extents_, opt_, afterHeader);
+  WriteHeader(drawing_, extents_, opt_, afterHeader, target_.drawn);
   drawing_.Flush();
   const uint64_t footerAt = drawing_.Written() + entities;
-  LineWriter footerOut;
-  footerOut.WriteInto(drawing_, footerAt);
-  std::exception_ptr footerFailure;
-  auto footer = [&]() noexcept {
-    try {
-      WriteFooterAndGroups(footerOut, opt_, target_.handles, *groups_);
-      footerOut.Close();
-    } catch (...) {
-      footerFailure = std::current_exception();
-    }
-  };
-  std::thread thread;
-  try {
-    thread = std::thread(footer);
-  } catch (...) {
-    footer();  // no thread to be had: the footer first, as it comes
-  }
-  // What fails here counts only after what failed in the footer, which the
-  // drawing comes after.
-  auto waitForFooter = [&] {
-    if (thread.joinable()) thread.join();
-    if (footerFailure) std::rethrow_exception(footerFailure);
-  };
+  FooterInPlace footer(drawing_, footerAt, opt_, target_.handles, *groups_);
   try {
     drawing_.AppendFrom(body_, 0, entities);
   } catch (...) {
-    waitForFooter();
+    // What fails here counts only after what failed in the footer, which the
+    // drawing comes after.
+    footer.Wait();
     throw;
   }
   // The entities are in the drawing, which is all a drawing put together
   // again below takes them from: the body goes while the footer is written.
   RemoveBody();
-  waitForFooter();
-  const uint64_t footerEnd = footerOut.Written();
+  const uint64_t footerEnd = footer.Wait();
   if (target_.handles.last == afterGroups.last) {
     target_.handles = afterHeader;
     drawing_.MoveTo(footerEnd);
@@ -261,11 +284,11 @@ void DrawingOutput::AssembleWithGroups() {
   // than one): the drawing is put together again, the header written after
   // the groups, the entities and the footer taken from the first drawing
   // (removed when `first` goes).
-  footerOut.CloseQuietly();
+  footer.Close();
   drawing_.Flush();
   LineWriter first = std::move(drawing_);
   drawing_.CreateOutput(out_, out_);
-  WriteHeader(drawing_, extents_, opt_, target_.handles);
+  WriteHeader(drawing_, extents_, opt_, target_.handles, target_.drawn);
   drawing_.AppendFrom(first, footerAt - entities, entities);
   drawing_.AppendFrom(first, footerAt, footerEnd - footerAt);
 }

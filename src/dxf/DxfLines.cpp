@@ -1,5 +1,6 @@
 #include "dxf/DxfLines.h"
 
+#include "dxf/Tables.h"
 #include "text/Errors.h"
 #include "text/Fields.h"
 #include "text/FixedPoint.h"
@@ -80,9 +81,8 @@ void DxfReal(LineWriter& out, std::string_view code, long double value, int widt
   out.EndLine();
 }
 
-const RepeatedTexts& Repeated(DrawTarget& t) {
+const RepeatedTexts& MakeRepeated(DrawTarget& t) {
   RepeatedTexts& r = t.repeated;
-  if (r.made) return r;
   const ConversionOptions& o = t.options;
   r.pointSize = FormatFixed(o.PointSize, 5, 1);
   r.nameSize = FormatFixed(o.NameSize, 4, 1);
@@ -91,6 +91,12 @@ const RepeatedTexts& Repeated(DrawTarget& t) {
   r.nameStyle = Trim(o.NameStyle);
   r.heightStyle = Trim(o.ZStyle);
   r.lotStyle = Trim(o.LotStyle);
+  r.pointLayer = DrawingLayer(o.PointLayer);
+  r.nameLayer = DrawingLayer(o.NameLayer);
+  r.parcelLayer = DrawingLayer(o.ParcelLayer);
+  r.lotLayer = DrawingLayer(o.LotLayer);
+  r.heightLayer = DrawingLayer(o.ZLayer);
+  if (o.DrawingTables) SpellAsDeclared(r);
   r.made = true;
   return r;
 }

@@ -94,11 +94,24 @@ struct RepeatedTexts {
   bool made = false;
   std::string pointSize, nameSize, heightSize, lotSize;  // " 40" values
   std::string nameStyle, heightStyle, lotStyle;          // "  7" values, trimmed
+  // "  8" values: the layer names as typed, "0" for a name left empty.
+  std::string pointLayer, nameLayer, parcelLayer, lotLayer, heightLayer;
   struct Recent {
     long double value = 0;
     bool valid = false;
     std::string text;
   } x, y, z;
+};
+
+// The kinds of entity a drawing holds, as bits of DrawTarget::drawn: each
+// kind has its layer (and a label kind its text style), which the drawing's
+// tables declare when asked (dxf/Tables.h).
+enum DrawnKind : unsigned {
+  kDrawnPoints = 1,   // point markers
+  kDrawnNames = 2,    // point name labels
+  kDrawnParcels = 4,  // parcel lines
+  kDrawnLots = 8,     // lot number labels (and the areas under them)
+  kDrawnHeights = 16, // height labels
 };
 
 // The files the entity writers of one pass write into.
@@ -109,10 +122,16 @@ struct DrawTarget {
   LineWriter& groups1;  // point entities
   LineWriter& groups2;  // parcel entities
   RepeatedTexts repeated{};  // the options do not change once an entity is written
+  unsigned drawn = 0;        // the DrawnKind bits of the entities written
 };
 
+// The layer an entity of a layer name as typed goes on: the name itself, or
+// "0" for a name left empty (no reader takes an empty name for a layer).
+inline std::string_view DrawingLayer(std::string_view typed) { return typed.empty() ? "0" : typed; }
+
 // The target's repeated texts, made at the first call.
-const RepeatedTexts& Repeated(DrawTarget& t);
+const RepeatedTexts& MakeRepeated(DrawTarget& t);
+inline const RepeatedTexts& Repeated(DrawTarget& t) { return t.repeated.made ? t.repeated : MakeRepeated(t); }
 // value as FormatFixed(value, 6, 3) writes it (a label's position), taken
 // from `recent` when it holds the same value, and kept there.
 const std::string& PositionText(RepeatedTexts::Recent& recent, long double value);

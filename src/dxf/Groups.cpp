@@ -1,6 +1,7 @@
 #include "dxf/Groups.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -33,49 +34,90 @@ bool IsGeneratedForm(std::string_view key) {
   return std::all_of(key.begin() + 2, key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A set of group names found by their keys (NameKey), exact and compact: the
-// names as given back to back in one string, each after its length (one byte,
-// or 255 and four bytes), in the order added, found through an
-// open-addressing table of their offsets (at most three quarters full) with a
-// byte of each key's hash beside each in the same slot, so that a search
-// reads one slot and no name but the one it finds. A million names cost their
-// bytes and about 12 bytes each, not a hash node and a string apiece.
+// A name's length before its bytes: one byte, or 255 and four bytes.
+constexpr uint8_t kLongName = 255;
+
+// Appends `name` after its length to `bytes`.
+void PutName(std::string& bytes, std::string_view name) {
+  if (name.size() < kLongName) {
+    bytes.push_back(static_cast<char>(name.size()));
+  } else {
+    const auto length = static_cast<uint32_t>(std::min<size_t>(name.size(), UINT32_MAX));
+    char four[4];
+    std::memcpy(four, &length, 4);
+    bytes.push_back(static_cast<char>(kLongName));
+    bytes.append(four, 4);
+    name = name.substr(0, length);
+  }
+  bytes.append(name);
+}
+
+// The name at `at` of `bytes` (as PutName puts it); `at` moves past it.
+std::string_view NameAt(std::string_view bytes, size_t& at) {
+  size_t length = static_cast<uint8_t>(bytes[at++]);
+  if (length == kLongName) {
+    uint32_t longLength;
+    std::memcpy(&longLength, bytes.data() + at, 4);
+    at += 4;
+    length = longLength;
+  }
+  const std::string_view name = bytes.substr(at, length);
+  at += length;
+  return name;
+}
+
+// A set of group names found by their keys (NameKey), exact and compact: an
+// open-addressing table (at most three quarters full) of where each name
+// stands, with a byte of its key's hash beside it in the same slot, so that a
+// search reads one slot and no name but the one it finds. The names stay where
+// they are (the lists of names as given, of which the set takes an offset);
+// only the names it makes up itself are kept here. A million names cost
+// about 7 bytes each, not a hash node and a string apiece.
 class NameSet {
  public:
-  // Room for names of `bytes` bytes in all, lengths included, so that they
-  // are not moved as they come (room never used is never touched).
-  void ReserveKeys(size_t bytes) { keys_.reserve(bytes); }
-  size_t KeyBytes() const { return keys_.size(); }
-  // Adds `name`, whose key is `key` (never empty): true when no name of that
-  // key was there before.
-  bool Insert(std::string_view key, std::string_view name) {
-    if ((count_ + 1) * 4 > size_ * 3) Grow();
+  // Names stand in these texts, each as PutName puts it: a name is
+  // referred to by its text's index and its offset there.
+  static constexpr uint32_t kTexts = 3;
+  explicit NameSet(std::array<const std::string*, kTexts - 1> texts) : texts_(texts) {}
+  // Room for `names` names, so that the table does not grow as they come.
+  void Reserve(size_t names) {
+    size_t size = 16;
+    while (size * 3 < names * 4 + 4) size *= 2;
+    if (size > size_) Rehash(size);
+  }
+  // Adds the name at `offset` of text `text`, whose key is `key` (never
+  // empty): true when no name of that key was there before.
+  bool Insert(std::string_view key, uint32_t text, size_t offset) { return Add(key, Ref(text, offset)); }
+  // Adds `name`, kept here: true when no name of its key was there before.
+  bool InsertOwn(std::string_view key, std::string_view name) {
+    if ((count_ + 1) * 4 > size_ * 3) Rehash(size_ == 0 ? 16 : size_ * 2);
     const uint64_t hash = HashOf(key);
     const size_t i = Find(key, hash);
     if (TagAt(i) != kEmpty) return false;
-    if (keys_.size() + name.size() + 5 > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
-    Place(i, static_cast<uint32_t>(keys_.size()), TagOf(hash));
-    if (name.size() < kLongKey) {
-      keys_.push_back(static_cast<char>(name.size()));
-    } else {
-      const auto length = static_cast<uint32_t>(name.size());
-      char bytes[4];
-      std::memcpy(bytes, &length, 4);
-      keys_.push_back(static_cast<char>(kLongKey));
-      keys_.append(bytes, 4);
-    }
-    keys_.append(name);
+    const uint32_t ref = Ref(kTexts - 1, own_.size());
+    PutName(own_, name);
+    Place(i, ref, TagOf(hash));
     ++count_;
     return true;
   }
-  // The names in the order added: the one at `offset` (0 for the first), and
-  // `offset` moved to the next.
-  std::string_view NameAt(size_t& offset) const { return KeyAt(static_cast<uint32_t>(offset), &offset); }
 
  private:
-  static constexpr uint8_t kEmpty = 0;      // the tag of an empty slot
-  static constexpr uint8_t kLongKey = 255;  // a length byte: four bytes of length follow
-  static constexpr size_t kSlot = 5;        // a slot: the name's offset (4 bytes), its tag
+  static constexpr uint8_t kEmpty = 0;  // the tag of an empty slot
+  static constexpr size_t kSlot = 5;    // a slot: where the name stands (4 bytes), its tag
+  static constexpr uint32_t kOffsetBits = 30;
+  static uint32_t Ref(uint32_t text, size_t offset) {
+    if (offset >> kOffsetBits) throw std::bad_alloc();  // a text of a gigabyte of names
+    return text << kOffsetBits | static_cast<uint32_t>(offset);
+  }
+  bool Add(std::string_view key, uint32_t ref) {
+    if ((count_ + 1) * 4 > size_ * 3) Rehash(size_ == 0 ? 16 : size_ * 2);
+    const uint64_t hash = HashOf(key);
+    const size_t i = Find(key, hash);
+    if (TagAt(i) != kEmpty) return false;
+    Place(i, ref, TagOf(hash));
+    ++count_;
+    return true;
+  }
   // A hash of the key's bytes, eight at a time, mixed so that both its low
   // bits (the slot) and its top byte (the tag) depend on every byte.
   static uint64_t HashOf(std::string_view key) {
@@ -100,27 +142,20 @@ class NameSet {
     return tag == kEmpty ? 1 : tag;
   }
   uint8_t TagAt(size_t i) const { return slots_[i * kSlot + 4]; }
-  uint32_t OffsetAt(size_t i) const {
-    uint32_t offset;
-    std::memcpy(&offset, &slots_[i * kSlot], 4);
-    return offset;
+  uint32_t RefAt(size_t i) const {
+    uint32_t ref;
+    std::memcpy(&ref, &slots_[i * kSlot], 4);
+    return ref;
   }
-  void Place(size_t i, uint32_t offset, uint8_t tag) {
-    std::memcpy(&slots_[i * kSlot], &offset, 4);
+  void Place(size_t i, uint32_t ref, uint8_t tag) {
+    std::memcpy(&slots_[i * kSlot], &ref, 4);
     slots_[i * kSlot + 4] = tag;
   }
-  // The key at `offset` of `keys_`, and the offset after it.
-  std::string_view KeyAt(uint32_t offset, size_t* end = nullptr) const {
-    const auto length = static_cast<uint8_t>(keys_[offset]);
-    size_t start = offset + 1, size = length;
-    if (length == kLongKey) {
-      uint32_t longLength;
-      std::memcpy(&longLength, keys_.data() + offset + 1, 4);
-      start = offset + 5;
-      size = longLength;
-    }
-    if (end) *end = start + size;
-    return std::string_view(keys_).substr(start, size);
+  // The name a slot refers to.
+  std::string_view NameOf(uint32_t ref) const {
+    const uint32_t text = ref >> kOffsetBits;
+    size_t at = ref & ((uint32_t{1} << kOffsetBits) - 1);
+    return NameAt(text == kTexts - 1 ? own_ : *texts_[text], at);
   }
   // The slot that holds the name of key `key`, or the empty slot where it would go.
   size_t Find(std::string_view key, uint64_t hash) const {
@@ -128,24 +163,28 @@ class NameSet {
     const uint8_t tag = TagOf(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const uint8_t t = TagAt(i);
-      if (t == kEmpty || (t == tag && SameNameIgnoringCase(KeyAt(OffsetAt(i)), key))) return i;
+      if (t == kEmpty || (t == tag && SameNameIgnoringCase(NameOf(RefAt(i)), key))) return i;
     }
   }
-  // Twice the slots, the names placed anew in the order stored: they are read
-  // one after another, not from wherever the old slots sent them.
-  void Grow() {
-    size_ = size_ == 0 ? 16 : size_ * 2;
-    slots_.reset();  // the names tell where they go: the old slots can go first
+  // `size` slots, the names placed anew.
+  void Rehash(size_t size) {
+    std::unique_ptr<uint8_t[]> old = std::move(slots_);
+    const size_t oldSize = size_;
+    size_ = size;
     slots_.reset(new uint8_t[size_ * kSlot]());  // every tag kEmpty
     std::string key;
-    for (size_t offset = 0, end; offset < keys_.size(); offset = end) {
-      NameKey(KeyAt(static_cast<uint32_t>(offset), &end), key);
+    for (size_t i = 0; i < oldSize; ++i) {
+      if (old[i * kSlot + 4] == kEmpty) continue;
+      uint32_t ref;
+      std::memcpy(&ref, &old[i * kSlot], 4);
+      NameKey(NameOf(ref), key);
       const uint64_t hash = HashOf(key);
-      Place(Find(key, hash), static_cast<uint32_t>(offset), TagOf(hash));
+      Place(Find(key, hash), ref, TagOf(hash));
     }
   }
 
-  std::string keys_;  // the names
+  std::array<const std::string*, kTexts - 1> texts_;  // the lists of names as given
+  std::string own_;  // the names made up here
   std::unique_ptr<uint8_t[]> slots_;  // size_ of them, a power of two
   size_t size_ = 0;
   size_t count_ = 0;
@@ -156,25 +195,27 @@ class NameSet {
 // The dictionary names given so far, and the number of their groups.
 struct GroupNames {
   uint32_t count = 0;
-  NameSet used;  // one name a group, in group order, found by NameKey
+  NameSet used;  // one name a group, found by NameKey
   std::string key, generated;  // room for the name at hand
+  explicit GroupNames(std::array<const std::string*, NameSet::kTexts - 1> texts) : used(texts) {}
 };
 
 namespace {
 
 // The dictionary name of the next group in dictionary order (groups count
-// from 1): its own name when it is the first group with that name; "*A" and
-// its number when its name is empty, was used before, or has the generated
-// form of another group's number. The view lasts until the next call or `name`.
-std::string_view UniqueName(GroupNames& names, std::string_view name) {
+// from 1), whose name as given stands at `offset` of text `text`: its own
+// name when it is the first group with that name; "*A" and its number when
+// its name is empty, was used before, or has the generated form of another
+// group's number. The view lasts until the next call or the text changes.
+std::string_view UniqueName(GroupNames& names, uint32_t text, size_t offset, std::string_view name) {
   const uint32_t number = ++names.count;
   NameKey(name, names.key);
   const std::string_view key = names.key;
   char buf[10];
   const bool usable = !key.empty() && (!IsGeneratedForm(key) || key.substr(2) == Digits(number, buf));
-  if (usable && names.used.Insert(key, name)) return name;
+  if (usable && names.used.Insert(key, text, offset)) return name;
   GeneratedName(number, names.generated);
-  names.used.Insert(names.generated, names.generated);
+  names.used.InsertOwn(names.generated, names.generated);
   return names.generated;
 }
 
@@ -262,13 +303,12 @@ std::string_view NameField(std::string_view text) { return text.substr(0, text.f
 
 }  // namespace
 
-DrawingGroups::DrawingGroups(bool level2) : level2_(level2), names_(new GroupNames) {}
+void DrawingGroups::NameList::Add(std::string_view name) { PutName(bytes_, name); }
 
-DrawingGroups::~DrawingGroups() { delete names_; }
+std::string_view DrawingGroups::NameList::Next(size_t& at) const { return NameAt(bytes_, at); }
 
 void DrawingGroups::OpenPointGroup(uint64_t nameLabel, std::string_view name, int32_t number) {
-  // Point groups come first in the dictionary: each is named as it comes.
-  UniqueName(*names_, NameField(name));
+  pointNames_.Add(NameField(name));
   points_.Open(nameLabel);
   if (level2_) members_.Add(static_cast<uint32_t>(number), nameLabel);
 }
@@ -282,13 +322,7 @@ void DrawingGroups::PointMarker(uint64_t marker, int32_t number, bool inGroup) {
 void DrawingGroups::AddToPointGroup(uint64_t handle) { points_.Add(handle); }
 
 void DrawingGroups::OpenParcelGroup(uint64_t polyline, std::string_view key) {
-  // Named once every point group is: kept, each after its length, until then.
-  const std::string_view name = NameField(key);
-  const auto length = static_cast<uint32_t>(std::min<size_t>(name.size(), UINT32_MAX));
-  char bytes[4];
-  std::memcpy(bytes, &length, 4);
-  parcelNames_.append(bytes, 4);
-  parcelNames_.append(name.substr(0, length));
+  parcelNames_.Add(NameField(key));
   parcels_.Open(polyline);
 }
 
@@ -299,30 +333,53 @@ void DrawingGroups::ParcelVertex(int32_t number) {
 void DrawingGroups::AddToParcelGroup(uint64_t handle) { parcels_.Add(handle); }
 
 void DrawingGroups::WriteDictionaryEntries(LineWriter& out, HandleCounter& handles) {
-  if (named_) {
-    // Named again (a footer with more than one "$A2"): the point groups'
-    // names as they were, the parcels' named anew after them.
-    auto names = std::make_unique<GroupNames>();
-    size_t offset = 0;
-    for (size_t i = 0; i < points_.Groups(); ++i) UniqueName(*names, names_->used.NameAt(offset));
-    delete std::exchange(names_, names.release());
-  }
+  // Point groups come first, then parcel groups; each name is made unique
+  // among those before it. A footer with "$A2" more than once names them
+  // all again, alike.
+  GroupNames names({&pointNames_.Bytes(), &parcelNames_.Bytes()});
+  names.used.Reserve(Count());
   g0_ = handles.last;
-  size_t offset = 0;
-  for (size_t i = 0; i < points_.Groups(); ++i) {
-    DxfPair(out, "  3", names_->used.NameAt(offset));
-    DxfPair(out, "350", NextHandle(handles));
-  }
-  for (size_t at = 0; at < parcelNames_.size();) {
-    uint32_t length;
-    std::memcpy(&length, parcelNames_.data() + at, 4);
-    const std::string_view name = std::string_view(parcelNames_).substr(at + 4, length);
-    at += 4 + size_t{length};
-    DxfPair(out, "  3", UniqueName(*names_, name));
-    DxfPair(out, "350", NextHandle(handles));
+  uint32_t text = 0;
+  for (const NameList* list : {&pointNames_, &parcelNames_}) {
+    for (size_t at = 0; at < list->Bytes().size();) {
+      const size_t offset = at;
+      const std::string_view name = list->Next(at);
+      DxfPair(out, "  3", UniqueName(names, text, offset, name));
+      DxfPair(out, "350", NextHandle(handles));
+    }
+    ++text;
   }
   named_ = true;
 }
+
+namespace {
+
+// Text laid out in a block of its own and handed to the writer when full:
+// the many short pieces of the GROUP objects go out in a few large moves.
+class BlockOut {
+ public:
+  explicit BlockOut(LineWriter& out) : out_(out) {}
+  BlockOut(const BlockOut&) = delete;
+  BlockOut& operator=(const BlockOut&) = delete;
+  void Put(std::string_view text) {
+    if (static_cast<size_t>(std::end(block_) - at_) < text.size()) {
+      Flush();
+      if (text.size() > sizeof block_) return out_.Raw(text);
+    }
+    at_ = std::copy(text.begin(), text.end(), at_);
+  }
+  void Flush() {
+    out_.Raw(std::string_view(block_, static_cast<size_t>(at_ - block_)));
+    at_ = block_;
+  }
+
+ private:
+  LineWriter& out_;
+  char block_[1 << 14];
+  char* at_ = block_;
+};
+
+}  // namespace
 
 void DrawingGroups::WriteGroupObjects(LineWriter& out, HandleCounter& handles) {
   // Without dictionary entries before them, the groups take the handles
@@ -340,47 +397,31 @@ void DrawingGroups::WriteGroupObjects(LineWriter& out, HandleCounter& handles) {
   DxfPair(headLines, " 70", "     1");
   DxfPair(headLines, " 71", "     1");
   const std::string head = std::move(headLines.Buffer());
-  // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair
-  // per member. They are laid out in a block of their own and the block
-  // handed to the writer when full.
-  char block[1 << 14];
-  char* at = block;
-  char* const end = block + sizeof block;
-  auto flush = [&] {
-    out.Raw(std::string_view(block, static_cast<size_t>(at - block)));
-    at = block;
-  };
-  auto put = [&](std::string_view text) {
-    if (static_cast<size_t>(end - at) < text.size()) {
-      flush();
-      if (text.size() > sizeof block) return out.Raw(text);
-    }
-    at = std::copy(text.begin(), text.end(), at);
-  };
+  // Every group: "  0" GROUP, "  5" its handle, the head, and a "340" pair per member.
+  BlockOut block(out);
   char digits[16];
-  auto putHandle = [&](uint64_t handle) { put(HandleText(handle, digits)); };
   uint64_t g = g0_;
   bool first = true;
   auto member = [&](bool opens, uint64_t handle) {
     if (opens) {
-      put(first ? "  0\r\nGROUP\r\n  5\r\n" : "\r\n  0\r\nGROUP\r\n  5\r\n");
+      block.Put(first ? "  0\r\nGROUP\r\n  5\r\n" : "\r\n  0\r\nGROUP\r\n  5\r\n");
       first = false;
-      putHandle(++g);
-      put("\r\n");
-      put(head);
-      put("340\r\n");
+      block.Put(HandleText(++g, digits));
+      block.Put("\r\n");
+      block.Put(head);
+      block.Put("340\r\n");
     } else {
-      put("\r\n340\r\n");
+      block.Put("\r\n340\r\n");
     }
-    putHandle(handle);
+    block.Put(HandleText(handle, digits));
   };
   TakeVertexMembers();
   bool opens = false, vertex = false;
   uint64_t value = 0;
   for (const GroupList* list : {&points_, &parcels_})
     for (GroupList::Reader r(*list); r.Next(opens, vertex, value);) member(opens, value);
-  if (!first) put("\r\n");
-  flush();
+  if (!first) block.Put("\r\n");
+  block.Flush();
 }
 
 void DrawingGroups::TakeVertexMembers() {

@@ -82,8 +82,6 @@ class GroupList {
   size_t groups_ = 0;
 };
 
-struct GroupNames;  // the dictionary names given so far
-
 // The groups of one drawing, in the order of the footer: point groups (one
 // per name label, with the point's marker and height label) as the points
 // come, then parcel groups (one per polyline that opens one, with its lot
@@ -91,8 +89,7 @@ struct GroupNames;  // the dictionary names given so far
 // vertices). Each member is added as its entity is given its handle.
 class DrawingGroups {
  public:
-  explicit DrawingGroups(bool level2);
-  ~DrawingGroups();
+  explicit DrawingGroups(bool level2) : level2_(level2) {}
   DrawingGroups(const DrawingGroups&) = delete;
   DrawingGroups& operator=(const DrawingGroups&) = delete;
 
@@ -128,10 +125,22 @@ class DrawingGroups {
   void WriteGroupObjects(LineWriter& out, HandleCounter& handles);
 
  private:
+  // The names of a list's groups as given, each after its length, until
+  // the dictionary entries make them unique.
+  class NameList {
+   public:
+    void Add(std::string_view name);
+    // The next name from byte `at` on; `at` moves past it.
+    std::string_view Next(size_t& at) const;
+    const std::string& Bytes() const { return bytes_; }
+
+   private:
+    std::string bytes_;
+  };
+
   bool level2_;
   GroupList points_, parcels_;
-  GroupNames* names_;  // the point groups' names, then all
-  std::string parcelNames_;  // the parcel groups' names, each after its length, until they are given
+  NameList pointNames_, parcelNames_;
   GroupMemberTable members_;  // at level 2
   std::string owner_;
   uint64_t g0_ = 0;  // the counter before the first group handle

@@ -45,6 +45,7 @@ uint64_t WritePointLabel(DrawTarget& t, const PointLabelStyle& s, const std::str
                          long double x, long double y, long double z, RecordKind kind,
                          std::string_view recordTail) {
   const uint64_t handle = WriteEntityHead(t, "TEXT", s.layer, "AcDbText", &t.groups1, kind, recordTail);
+  t.drawn |= kind == RecordKind::NameLabel ? kDrawnNames : kDrawnHeights;
   MoveToSide(s.side, s.distance, x, y);
   // The point is written twice (first and second alignment point): format
   // once, or not at all where the point's other label has the same.
@@ -79,7 +80,7 @@ uint64_t WriteNameLabel(DrawTarget& t, std::string_view name, long double x, lon
   tail += ',';
   tail += name;
   const RepeatedTexts& r = Repeated(t);
-  return WritePointLabel(t, {o.NameLayer, r.nameStyle, r.nameSize, o.NameSide, o.NameOffset, kNameAlign, o.NameAlign},
+  return WritePointLabel(t, {r.nameLayer, r.nameStyle, r.nameSize, o.NameSide, o.NameOffset, kNameAlign, o.NameAlign},
                          trimmed, x, y, z, RecordKind::NameLabel, tail);
 }
 
@@ -92,7 +93,7 @@ uint64_t WriteHeightLabel(DrawTarget& t, std::string_view zText, long double x, 
   tail += ',';
   tail += std::to_string(pointNumber);
   const RepeatedTexts& r = Repeated(t);
-  return WritePointLabel(t, {o.ZLayer, r.heightStyle, r.heightSize, o.ZSide, o.ZOffset, kHeightAlign, o.ZAlign},
+  return WritePointLabel(t, {r.heightLayer, r.heightStyle, r.heightSize, o.ZSide, o.ZOffset, kHeightAlign, o.ZAlign},
                          trimmed, x, y, z, RecordKind::HeightLabel, tail);
 }
 
@@ -100,9 +101,9 @@ uint64_t WriteLotLabel(DrawTarget& t, std::string_view text, long double x, long
                        LabelPlacement placement) {
   const std::string trimmed = Trim(text);
   if (trimmed.empty()) return 0;
-  const ConversionOptions& o = t.options;
-  const uint64_t handle = WriteEntityHead(t, "TEXT", o.LotLayer, "AcDbText", &t.groups2, RecordKind::LotLabel, text);
   const RepeatedTexts& r = Repeated(t);
+  const uint64_t handle = WriteEntityHead(t, "TEXT", r.lotLayer, "AcDbText", &t.groups2, RecordKind::LotLabel, text);
+  t.drawn |= kDrawnLots;
   const std::string& xs = PositionText(t.repeated.x, x);
   const std::string& ys = PositionText(t.repeated.y, y);
   LineWriter& out = t.body;

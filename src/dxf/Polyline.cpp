@@ -12,9 +12,10 @@ PolylineForm ChoosePolylineForm(bool lines2D, bool groupLevel1) {
 
 uint64_t OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool closed,
                       std::string_view key) {
-  const std::string& layer = t.options.ParcelLayer;
+  const std::string& layer = Repeated(t).parcelLayer;
   LineWriter& out = held.text;
   out.Buffer().clear();
+  t.drawn |= kDrawnParcels;
   held.open = true;
   held.countAt = std::string::npos;
   held.vertices = 0;
@@ -42,6 +43,9 @@ uint64_t OpenPolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form, bool
       break;
   }
   if (closed) DxfPair(out, " 70", "1");
+  // An open LWPOLYLINE says so too in a drawing with its tables: some readers
+  // drop one without its flags.
+  else if (form == PolylineForm::Light2D && t.options.DrawingTables) DxfPair(out, " 70", "0");
   return handle;
 }
 
@@ -51,7 +55,7 @@ void WriteBulge(HeldPolyline& held, long double bulge, bool closingSegment) {
 
 uint64_t WritePolylineVertex(DrawTarget& t, HeldPolyline& held, PolylineForm form, int32_t pointNumber,
                              std::string_view xText, std::string_view yText, std::string_view zText) {
-  const std::string& layer = t.options.ParcelLayer;
+  const std::string& layer = Repeated(t).parcelLayer;
   LineWriter& out = held.text;
   uint64_t handle = 0;
   switch (form) {
@@ -93,7 +97,7 @@ void ClosePolyline(DrawTarget& t, HeldPolyline& held, PolylineForm form) {
         // The end of a polyline names its own owner, not the model space.
         DxfPair(out, "330", "31");
         DxfPair(out, "100", "AcDbEntity");
-        DxfPair(out, "  8", t.options.ParcelLayer);
+        DxfPair(out, "  8", Repeated(t).parcelLayer);
       }
       break;
   }

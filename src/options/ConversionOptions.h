@@ -58,11 +58,21 @@ struct ConversionOptions {
   std::string NameStyle;
   std::string ZStyle;
   std::string LotStyle;
+  // The drawing declares what it uses: its layers with their colours, its
+  // text styles with a font for Japanese, the line type (dxf/Tables.h).
+  bool DrawingTables = false;
 
   // How the SIMA file's bytes are read. Not a control of the window, which
   // always detects; the command line's --encoding.
   enum class Encoding { Auto, Cp932, Utf8 };
   Encoding SimaEncoding = Encoding::Auto;
+
+  // The files for maps beside the drawing (geo/MapFiles.h): <name>.geojson,
+  // in latitude and longitude from the plane rectangular coordinate system
+  // GeoZone, and <name>面積.csv, each block's area.
+  bool WriteGeoJson = false;
+  int GeoZone = -1;  // 1 to 19 (the zone box's item index: its first item is empty); other: none
+  bool WriteAreaCsv = false;
 };
 
 }  // namespace kv

@@ -44,6 +44,7 @@ struct PointRecord {
   std::string_view simaX, simaY;  // the X and Y fields as read (untrimmed)
   long double simaXValue = 0, simaYValue = 0;  // their values in the SIMA file's unit (0 for a text that is none)
   std::string_view zText;         // trimmed; "0.0" for an empty field
+  std::string_view simaZ;         // the height field as read, trimmed (empty for an empty field)
   long double z = 0;              // its value (0 for a text that is none)
   std::string_view xText, yText;  // the drawing coordinates as the transformation writes them
   long double x = 0, y = 0;       // their values

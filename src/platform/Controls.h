@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ComboBox.h"
+
 namespace kv {
 
 enum class ControlKind {
@@ -24,6 +26,8 @@ enum class ControlKind {
 // Pixels in the form's client area.
 struct Place {
   int left = 0, top = 0, width = 0, height = 0;
+
+  bool operator==(const Place&) const = default;
 };
 
 // Everything a control is created with. Texts are code page 932.
@@ -49,6 +53,14 @@ struct FormDef {
 
 enum class MessageKind { Notice, Error };
 
+// One line of a file dialog's list of types: its name as shown and its
+// patterns, for example "SIMAファイル (*.sim)" and "*.sim" (code page 932).
+struct FileType {
+  std::string name, pattern;
+
+  bool operator==(const FileType&) const = default;
+};
+
 // The backend of one form. Controls are addressed by the id Add returned.
 // Radio buttons with the same parent exclude each other: checking one
 // unchecks the others; unchecking one leaves the others as they are.
@@ -68,9 +80,8 @@ class FormUi {
   virtual bool Checked(int id) const = 0;
   virtual void SetChecked(int id, bool checked) = 0;
   // Combo boxes. SetItems replaces the list and, as clearing a combo box
-  // does, clears the selection and the text. SetItemIndex as the platform's
-  // selection message: a valid index selects the item and shows its text;
-  // -1 or an index outside the list selects nothing and clears the text.
+  // does, clears the selection and the text. SetItemIndex changes the
+  // selection and the text by the one rule of SelectComboIndex (ComboBox.h).
   virtual std::vector<std::string> Items(int id) const = 0;
   virtual void SetItems(int id, const std::vector<std::string>& items) = 0;
   virtual int ItemIndex(int id) const = 0;
@@ -80,10 +91,16 @@ class FormUi {
   virtual void ProcessMessages() = 0;
   // A message box titled with the application's title, with an OK button.
   virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
+  // A question in a message box titled with the application's title, with
+  // the buttons はい and いいえ (いいえ the default); true for はい.
+  virtual bool Ask(const std::string& text) = 0;
   // File dialogs: `fileName` holds the name shown at first and receives the
-  // chosen full path; false when the user cancels. `defaultExt` like ".sim".
-  virtual bool OpenFileDialog(const std::string& defaultExt, std::string& fileName) = 0;
-  virtual bool SaveFileDialog(const std::string& defaultExt, std::string& fileName) = 0;
+  // chosen full path; false when the user cancels. `defaultExt` like ".sim";
+  // `types` the dialog's list of types, the first one shown at first.
+  virtual bool OpenFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                              std::string& fileName) = 0;
+  virtual bool SaveFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                              std::string& fileName) = 0;
 };
 
 // Typed handles on the controls of a form, in the manner of a form library.
@@ -114,7 +131,7 @@ struct TButton : TControl {};
 struct TStatusBar : TEdit {};
 
 #ifdef _WIN32
-// The real window: a fixed-size dialog frame without a maximise box, hidden
+// The real window: a fixed-size dialog frame with a minimise box and without a maximise box, hidden
 // until RunForm. Message boxes carry `appTitle`.
 std::unique_ptr<FormUi> CreateWindowForm(const FormDef& def, const std::string& appTitle);
 // Shows a form made by CreateWindowForm centred on the screen and runs the

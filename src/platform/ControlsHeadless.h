@@ -27,8 +27,11 @@ class HeadlessForm : public FormUi {
   void SetItemIndex(int id, int index) override;
   void ProcessMessages() override;
   void ShowMessage(const std::string& text, MessageKind kind) override;
-  bool OpenFileDialog(const std::string& defaultExt, std::string& fileName) override;
-  bool SaveFileDialog(const std::string& defaultExt, std::string& fileName) override;
+  bool Ask(const std::string& text) override;
+  bool OpenFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                      std::string& fileName) override;
+  bool SaveFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                      std::string& fileName) override;
 
   // --- For tests -------------------------------------------------------
   const FormDef& Form() const { return form_; }
@@ -47,9 +50,14 @@ class HeadlessForm : public FormUi {
     MessageKind kind;
   };
   std::vector<Message> messages;
+  // The questions asked (not in `messages`), and the answers to the next
+  // ones: true for はい; an empty queue answers いいえ.
+  std::vector<std::string> questions;
+  std::deque<bool> answers;
   struct DialogCall {
     bool save;
     std::string defaultExt, initialName;
+    std::vector<FileType> types;
   };
   std::vector<DialogCall> dialogs;
   // The next dialogs' answers: a file name, or nullopt for Cancel. An empty
@@ -61,15 +69,16 @@ class HeadlessForm : public FormUi {
  private:
   struct Control {
     ControlDef def;
-    std::string text;
+    // The text (caption, edit text, a combo box's edit field), with a combo
+    // box's items and selection.
+    ComboBox state;
     bool checked = false;
-    std::vector<std::string> items;
-    int itemIndex = -1;
     std::function<void()> onClick;
   };
   Control& At(int id);
   const Control& At(int id) const;
-  bool Dialog(bool save, const std::string& defaultExt, std::string& fileName);
+  bool Dialog(bool save, const std::string& defaultExt, const std::vector<FileType>& types,
+              std::string& fileName);
 
   FormDef form_;
   std::vector<Control> controls_;

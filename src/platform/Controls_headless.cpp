@@ -17,8 +17,8 @@ const HeadlessForm::Control& HeadlessForm::At(int id) const {
 int HeadlessForm::Add(const ControlDef& def) {
   Control c;
   c.def = def;
-  c.text = def.caption;
-  c.items = def.items;
+  c.state.text = def.caption;
+  c.state.items = def.items;
   controls_.push_back(std::move(c));
   int id = Count() - 1;
   if (def.checked) SetChecked(id, true);
@@ -29,8 +29,8 @@ void HeadlessForm::OnClick(int id, std::function<void()> handler) { At(id).onCli
 void HeadlessForm::OnCloseQuery(std::function<bool()> handler) { closeQuery_ = std::move(handler); }
 void HeadlessForm::Close() { closed_ = true; }
 
-std::string HeadlessForm::Text(int id) const { return At(id).text; }
-void HeadlessForm::SetText(int id, const std::string& text) { At(id).text = text; }
+std::string HeadlessForm::Text(int id) const { return At(id).state.text; }
+void HeadlessForm::SetText(int id, const std::string& text) { At(id).state.text = text; }
 bool HeadlessForm::Checked(int id) const { return At(id).checked; }
 
 void HeadlessForm::SetChecked(int id, bool checked) {
@@ -44,27 +44,15 @@ void HeadlessForm::SetChecked(int id, bool checked) {
   }
 }
 
-std::vector<std::string> HeadlessForm::Items(int id) const { return At(id).items; }
+std::vector<std::string> HeadlessForm::Items(int id) const { return At(id).state.items; }
 
 void HeadlessForm::SetItems(int id, const std::vector<std::string>& items) {
-  Control& c = At(id);
-  c.items = items;
-  c.itemIndex = -1;
-  c.text.clear();
+  At(id).state = ComboBox{items, -1, {}};
 }
 
-int HeadlessForm::ItemIndex(int id) const { return At(id).itemIndex; }
+int HeadlessForm::ItemIndex(int id) const { return At(id).state.itemIndex; }
 
-void HeadlessForm::SetItemIndex(int id, int index) {
-  Control& c = At(id);
-  if (index >= 0 && index < static_cast<int>(c.items.size())) {
-    c.itemIndex = index;
-    c.text = c.items[static_cast<size_t>(index)];
-  } else {
-    c.itemIndex = -1;
-    c.text.clear();
-  }
-}
+void HeadlessForm::SetItemIndex(int id, int index) { SelectComboIndex(At(id).state, index); }
 
 void HeadlessForm::ProcessMessages() {
   ++processCount;
@@ -75,8 +63,17 @@ void HeadlessForm::ShowMessage(const std::string& text, MessageKind kind) {
   messages.push_back({text, kind});
 }
 
-bool HeadlessForm::Dialog(bool save, const std::string& defaultExt, std::string& fileName) {
-  dialogs.push_back({save, defaultExt, fileName});
+bool HeadlessForm::Ask(const std::string& text) {
+  questions.push_back(text);
+  if (answers.empty()) return false;
+  const bool yes = answers.front();
+  answers.pop_front();
+  return yes;
+}
+
+bool HeadlessForm::Dialog(bool save, const std::string& defaultExt, const std::vector<FileType>& types,
+                          std::string& fileName) {
+  dialogs.push_back({save, defaultExt, fileName, types});
   if (dialogAnswers.empty()) return false;
   std::optional<std::string> answer = dialogAnswers.front();
   dialogAnswers.pop_front();
@@ -85,11 +82,13 @@ bool HeadlessForm::Dialog(bool save, const std::string& defaultExt, std::string&
   return true;
 }
 
-bool HeadlessForm::OpenFileDialog(const std::string& defaultExt, std::string& fileName) {
-  return Dialog(false, defaultExt, fileName);
+bool HeadlessForm::OpenFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                                  std::string& fileName) {
+  return Dialog(false, defaultExt, types, fileName);
 }
-bool HeadlessForm::SaveFileDialog(const std::string& defaultExt, std::string& fileName) {
-  return Dialog(true, defaultExt, fileName);
+bool HeadlessForm::SaveFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                                  std::string& fileName) {
+  return Dialog(true, defaultExt, types, fileName);
 }
 
 int HeadlessForm::Find(std::string_view name) const {

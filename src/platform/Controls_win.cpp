@@ -116,11 +116,14 @@ class WindowForm : public FormUi {
   void SetItemIndex(int id, int index) override;
   void ProcessMessages() override;
   void ShowMessage(const std::string& text, MessageKind kind) override;
-  bool OpenFileDialog(const std::string& defaultExt, std::string& fileName) override {
-    return FileDialog(false, defaultExt, fileName);
+  bool Ask(const std::string& text) override;
+  bool OpenFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                      std::string& fileName) override {
+    return FileDialog(false, defaultExt, types, fileName);
   }
-  bool SaveFileDialog(const std::string& defaultExt, std::string& fileName) override {
-    return FileDialog(true, defaultExt, fileName);
+  bool SaveFileDialog(const std::string& defaultExt, const std::vector<FileType>& types,
+                      std::string& fileName) override {
+    return FileDialog(true, defaultExt, types, fileName);
   }
 
   int Run();
@@ -141,7 +144,8 @@ class WindowForm : public FormUi {
   LRESULT Handle(UINT msg, WPARAM w, LPARAM l);
   void Clicked(int id);
   void DrawButton(const DRAWITEMSTRUCT& d);
-  bool FileDialog(bool save, const std::string& defaultExt, std::string& fileName);
+  bool FileDialog(bool save, const std::string& defaultExt, const std::vector<FileType>& types,
+                  std::string& fileName);
   void Guard(const std::function<void()>& f);
   void LayerGroupBoxes();
 
@@ -171,9 +175,10 @@ WindowForm::WindowForm(const FormDef& def, const std::string& appTitle) : appTit
   font_ = MakeFont(def.font, kFallbackGothic, def.fontPoints);
   secondFont_ = MakeFont(def.secondFont, kFallbackMincho, def.fontPoints);
 
-  // A dialog frame that cannot be resized: caption, system menu, no maximise box.
+  // A dialog frame that cannot be resized: caption, system menu, a minimise
+  // box (the window sits beside a CAD), no maximise box.
   // No WS_CLIPCHILDREN: the group boxes do not paint their inside, the form does.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
   RECT r{0, 0, def.clientWidth, def.clientHeight};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
@@ -328,14 +333,18 @@ int WindowForm::ItemIndex(int id) const {
   return i == CB_ERR ? -1 : static_cast<int>(i);
 }
 
+// The rule applied to what the box shows, and the box made to show the outcome.
 void WindowForm::SetItemIndex(int id, int index) {
+  const ComboBox shown{Items(id), ItemIndex(id), Text(id)};
+  ComboBox box = shown;
+  SelectComboIndex(box, index);
+  if (box == shown) return;
   HWND h = At(id).hwnd;
-  LRESULT count = SendMessageW(h, CB_GETCOUNT, 0, 0);
-  if (index >= 0 && index < count) {
-    SendMessageW(h, CB_SETCURSEL, index, 0);
+  if (box.itemIndex >= 0) {
+    SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(box.itemIndex), 0);
   } else {
     SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SetWindowTextW(h, L"");
+    SetWindowTextW(h, Wide(box.text).c_str());
   }
 }
 
@@ -358,7 +367,23 @@ void WindowForm::ShowMessage(const std::string& text, MessageKind kind) {
   MessageBoxW(IsWindowVisible(hwnd_) ? hwnd_ : nullptr, MessageText(text).c_str(), appTitle_.c_str(), type);
 }
 
-bool WindowForm::FileDialog(bool save, const std::string& defaultExt, std::string& fileName) {
+bool WindowForm::Ask(const std::string& text) {
+  const UINT type = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+  return MessageBoxW(IsWindowVisible(hwnd_) ? hwnd_ : nullptr, MessageText(text).c_str(), appTitle_.c_str(),
+                     type) == IDYES;
+}
+
+bool WindowForm::FileDialog(bool save, const std::string& defaultExt, const std::vector<FileType>& types,
+                            std::string& fileName) {
+  // The list of types: name, NUL, patterns, NUL, ..., and a NUL to end it.
+  std::wstring filter;
+  for (const FileType& type : types) {
+    filter += Wide(type.name);
+    filter += L'\0';
+    filter += Wide(type.pattern);
+    filter += L'\0';
+  }
+  filter += L'\0';
   std::wstring buf = Wide(fileName);
   buf.resize(32768, L'\0');
   std::wstring ext = Wide(defaultExt.size() > 1 && defaultExt[0] == '.' ? defaultExt.substr(1) : defaultExt);
@@ -368,6 +393,10 @@ bool WindowForm::FileDialog(bool save, const std::string& defaultExt, std::strin
   ofn.lpstrFile = buf.data();
   ofn.nMaxFile = static_cast<DWORD>(buf.size());
   ofn.lpstrDefExt = ext.c_str();
+  if (!types.empty()) {
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+  }
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return false;
   fileName = Narrow(buf.c_str());

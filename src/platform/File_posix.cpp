@@ -291,8 +291,6 @@ FileSystem& SystemFiles() {
   return files;
 }
 
-std::string LastFileError() { return errno ? strerror(errno) : ""; }
-
 std::string PathText(const std::string& path) {
   std::string text;
   Utf8ToCp932Text(path, text);

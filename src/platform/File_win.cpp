@@ -20,7 +20,7 @@ bool Wide(const std::string& cp932, std::wstring& out) {
   return false;
 }
 
-// errno from the last Win32 error, for LastFileError.
+// errno from the last Win32 error, for the reason shown to the user.
 void SetErrno() {
   switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
@@ -32,9 +32,14 @@ void SetErrno() {
       errno = EEXIST;
       break;
     case ERROR_ACCESS_DENIED:
+      errno = EACCES;
+      break;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      errno = EACCES;
+      errno = EBUSY;  // another program holds the file
+      break;
+    case ERROR_WRITE_PROTECT:
+      errno = EROFS;
       break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -345,7 +350,6 @@ FileSystem& SystemFiles() {
   return files;
 }
 
-std::string LastFileError() { return errno ? strerror(errno) : ""; }
 
 std::string PathText(const std::string& path) { return path; }
 std::string TextPath(const std::string& cp932) { return cp932; }

@@ -22,9 +22,13 @@ std::string ExecutableFolder();
 // The running executable's file name, without its folder.
 std::string ExecutableName();
 
+// The current working folder, ending in a separator; empty when it cannot be
+// named (on Windows, in code page 932).
+std::string CurrentFolder();
+
 // Opens a document with the program the system associates with it (the
 // shell's "open" verb on Windows, xdg-open elsewhere). False when it could
-// not be started.
-bool OpenDocument(const std::string& path);
+// not be started; `reason` then says why, for the user (code page 932).
+bool OpenDocument(const std::string& path, std::string* reason = nullptr);
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Shell.h"
+#include "text/Literals.h"
 
 namespace kv {
 
@@ -60,22 +61,45 @@ std::string ExecutableName() {
   return p.substr(p.rfind('/') + 1);
 }
 
-bool OpenDocument(const std::string& path) {
+std::string CurrentFolder() {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return "";
+  std::string folder(buf);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool OpenDocument(const std::string& path, std::string* reason) {
   const std::string& p = path;
   // Started through an intermediate child that exits at once, so the viewer
-  // is nobody's child here and leaves no zombie behind.
+  // is nobody's child here and leaves no zombie behind. A pipe closed by the
+  // exec tells whether xdg-open could be started at all.
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   pid_t child = fork();
-  if (child < 0) return false;
+  if (child < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return false;
+  }
   if (child == 0) {
     if (fork() == 0) {
       execlp("xdg-open", "xdg-open", p.c_str(), static_cast<char*>(nullptr));
+      const char failed = 1;
+      (void)!write(pipeFds[1], &failed, 1);
       _exit(127);
     }
     _exit(0);
   }
+  close(pipeFds[1]);
   int status = 0;
   waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  char failed = 0;
+  const bool started = read(pipeFds[0], &failed, 1) == 0;
+  close(pipeFds[0]);
+  if (started && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  if (reason) *reason = std::string(lit::kReasonNoProgram);
+  return false;
 }
 
 }  // namespace kv

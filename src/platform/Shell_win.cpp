@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Shell.h"
+#include "text/Literals.h"
 
 namespace kv {
 
@@ -69,11 +70,57 @@ std::string ExecutableName() {
   return WideToCp932(sep == std::wstring::npos ? p : p.substr(sep + 1), out) ? out : "";
 }
 
-bool OpenDocument(const std::string& cp932Path) {
+std::string CurrentFolder() {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  if (n == 0) return "";
+  std::wstring buf(n, L'\0');
+  n = GetCurrentDirectoryW(n, buf.data());
+  buf.resize(n);
+  if (!buf.empty() && buf.back() != L'\\') buf += L'\\';
+  std::string out;
+  return PathToCp932(buf, out) ? out : "";
+}
+
+// The reason ShellExecute gives, for the user: our own words for the common
+// ones, the system's for the rest.
+static std::string OpenFailure(INT_PTR code) {
+  switch (code) {
+    case SE_ERR_NOASSOC:
+    case SE_ERR_ASSOCINCOMPLETE:
+      return std::string(lit::kReasonNoProgram);
+    case SE_ERR_FNF:
+    case SE_ERR_PNF:
+      return std::string(lit::kReasonNotFound);
+    case SE_ERR_ACCESSDENIED:
+      return std::string(lit::kReasonAccessDenied);
+    case SE_ERR_SHARE:
+      return std::string(lit::kReasonInUse);
+    default:
+      break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD error = code == 0 ? GetLastError() : static_cast<DWORD>(code);
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring w = text ? text : L"";
+  if (text) LocalFree(text);
+  while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
+  std::string out;
+  if (w.empty() || !WideToCp932(w, out)) out = "ShellExecute " + std::to_string(code);
+  return out;
+}
+
+bool OpenDocument(const std::string& cp932Path, std::string* reason) {
   std::wstring p;
-  if (!Cp932ToWide(cp932Path, p)) return false;
+  if (!Cp932ToWide(cp932Path, p)) {
+    if (reason) *reason = std::string(lit::kReasonNotFound);
+    return false;
+  }
   HINSTANCE h = ShellExecuteW(nullptr, L"open", p.c_str(), nullptr, nullptr, SW_SHOW);
-  return reinterpret_cast<INT_PTR>(h) > 32;
+  const INT_PTR code = reinterpret_cast<INT_PTR>(h);
+  if (code > 32) return true;
+  if (reason) *reason = OpenFailure(code);
+  return false;
 }
 
 }  // namespace kv

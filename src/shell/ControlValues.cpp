@@ -5,17 +5,6 @@
 
 namespace kv {
 
-void SelectComboIndex(ComboBox& combo, int index) {
-  if (index == combo.itemIndex && index == -1) return;
-  if (index >= 0 && index < static_cast<int>(combo.items.size())) {
-    combo.itemIndex = index;
-    combo.text = combo.items[static_cast<size_t>(index)];
-  } else {
-    combo.itemIndex = -1;
-    combo.text.clear();
-  }
-}
-
 void SetRadio(bool& button, bool& partner, bool checked) {
   button = checked;
   if (checked) partner = false;
@@ -34,14 +23,22 @@ static std::vector<std::string> AlignItems() {
           std::string()};
 }
 
+// An empty item (no zone), then "1系" to "19系": an item's index is its zone.
+static std::vector<std::string> ZoneItems() {
+  std::vector<std::string> items{std::string()};
+  for (int zone = 1; zone <= 19; ++zone) items.push_back(std::to_string(zone) + std::string(lit::kZoneSuffix));
+  return items;
+}
+
 ControlValues DesignTimeControls() {
   ControlValues c;
-  c.cTNIchi1.items = SideItems();
-  c.cTNIchi2.items = AlignItems();
-  c.rZIchi1.items = SideItems();
-  c.rZIchi2.items = AlignItems();
-  c.cScale.items = {"1", "50", "100", "250", "500", "600", "800", "1000", "1600", "2000", "2500", "5000"};
-  SelectComboIndex(c.cScale, 0);
+  c.nameSideCombo.items = SideItems();
+  c.nameAlignCombo.items = AlignItems();
+  c.heightSideCombo.items = SideItems();
+  c.heightAlignCombo.items = AlignItems();
+  c.scaleCombo.items = {"1", "50", "100", "250", "500", "600", "800", "1000", "1600", "2000", "2500", "5000"};
+  SelectComboIndex(c.scaleCombo, 0);
+  c.zoneCombo.items = ZoneItems();
   return c;
 }
 
@@ -50,10 +47,10 @@ void FillRoundingCombos(ControlValues& c) {
   auto texts = [](const std::vector<std::string_view>& items) {
     return std::vector<std::string>(items.begin(), items.end());
   };
-  for (ComboBox* box : {&c.CCoordRound, &c.CCalcRound, &c.CMensekiRound}) *box = ComboBox{};
-  c.CCoordRound.items = texts(CoordRoundingItems());
-  c.CCalcRound.items = texts(CalcRoundingItems());
-  c.CMensekiRound.items = texts(AreaRoundingItems());
+  for (ComboBox* box : {&c.coordRoundingCombo, &c.calcRoundingCombo, &c.areaRoundingCombo}) *box = ComboBox{};
+  c.coordRoundingCombo.items = texts(CoordRoundingItems());
+  c.calcRoundingCombo.items = texts(CalcRoundingItems());
+  c.areaRoundingCombo.items = texts(AreaRoundingItems());
 }
 
 }  // namespace kv

@@ -1,27 +1,11 @@
 // The state of the main window's controls that the settings file and the run
-// read, field by field under the controls' own names, and the combo box rules.
+// read, field by field under the controls' own names, and the radio pair rule.
 #pragma once
 #include <string>
-#include <vector>
+
+#include "platform/ComboBox.h"
 
 namespace kv {
-
-// A drop-down combo box with an editable text field. All texts are code page
-// 932 bytes.
-struct ComboBox {
-  std::vector<std::string> items;
-  int itemIndex = -1;  // -1: no item selected
-  std::string text;    // what the edit field shows
-
-  bool operator==(const ComboBox&) const = default;
-};
-
-// Sets the selected item the way the window's combo box does:
-// - index -1 on a box without a selection changes nothing (the text stays);
-// - index -1 on a box with a selection clears the selection and the text;
-// - an index outside the item list selects nothing (-1) and clears the text;
-// - a valid index selects that item and its text replaces the text.
-void SelectComboIndex(ComboBox& combo, int index);
 
 // Checks or unchecks one radio button of a pair. Checking it unchecks the
 // other button; unchecking it leaves the other button as it is.
@@ -31,59 +15,68 @@ void SetRadio(bool& button, bool& partner, bool checked);
 // file and the run read; the second button's flag is kept so that "neither
 // checked" (the area pair at first start) can be shown.
 // The initial values below are the window's design-time states, declared here
-// only: the window is created with them (DesignTimeControls). The controls the
-// settings file does not keep (eSimaName, cDXFext1, cDXFext2, c2D, rSokuKei and
-// rSuuKei, the four unit buttons) show them at every start; the kept ones are
-// then loaded over them (the table of SettingsTable.h).
+// only: the window is created with them (DesignTimeControls). The control the
+// settings file does not keep (simaNameEdit) shows them at every start; the
+// kept ones are then loaded over them (the table of SettingsTable.h), and a
+// key missing from the file gives the design's state.
 struct ControlValues {
   // Top row.
-  std::string eSimaName;
-  bool cDXFext1 = true;   // グループレベル１
-  bool cDXFext2 = false;  // グループレベル２
+  std::string simaNameEdit;
+  bool groupLevel1Check = true;   // グループレベル１
+  bool groupLevel2Check = false;  // グループレベル２
 
   // 地番（画地名）
-  bool rChiban1 = true, rChiban2 = false;
-  std::string eChibanSize, eChibanStyle, eChibanGaso;
+  bool lotNumbersOnRadio = true, lotNumbersOffRadio = false;
+  std::string lotSizeEdit, lotStyleEdit, lotLayerEdit;
 
   // 筆（画地）
-  bool rFude1 = true, rFude2 = false;
-  bool c2D = true;
-  std::string eFudeGaso;
+  bool parcelLinesOnRadio = true, parcelLinesOffRadio = false;
+  bool lines2DCheck = true;
+  std::string parcelLayerEdit;
 
   // 筆界点
-  bool rTen1 = true, rTen2 = false;
-  std::string eTenSize, eTenGaso;
+  bool pointsOnRadio = true, pointsOffRadio = false;
+  std::string pointSizeEdit, pointLayerEdit;
 
   // 筆界（画地）点名称
-  bool rTN1 = true, RadioButton16 = false;
-  ComboBox cTNIchi1, cTNIchi2;
-  std::string eTNSize, eTNHanare, eTNStyle, eTenMeGaso;
+  bool namesOnRadio = true, namesOffRadio = false;
+  ComboBox nameSideCombo, nameAlignCombo;
+  std::string nameSizeEdit, nameOffsetEdit, nameStyleEdit, nameLayerEdit;
 
   // Ｚ座標値
-  bool rZ1 = true, rZ2 = false;
-  ComboBox rZIchi1, rZIchi2;
-  std::string rZSize, rZHanare, rZStyle, rZGaso;
+  bool heightsOnRadio = true, heightsOffRadio = false;
+  ComboBox heightSideCombo, heightAlignCombo;
+  std::string heightSizeEdit, heightOffsetEdit, heightStyleEdit, heightLayerEdit;
 
   // 座標変換系
-  bool rSokuKei = true, rSuuKei = false;
-  std::string eXInOrg, eYInOrg, eZInOrg;
-  std::string eXout, eYout, eZout;
-  std::string eAngleDo;
-  ComboBox cScale;
+  bool surveyAxesRadio = true, mathAxesRadio = false;
+  std::string surveyOriginXEdit, surveyOriginYEdit, surveyOriginZEdit;
+  std::string drawingOriginXEdit, drawingOriginYEdit, drawingOriginZEdit;
+  std::string rotationEdit;
+  ComboBox scaleCombo;
 
   // 入力単位, 作図単位
-  bool rInmm = false, rInm = true;
-  bool rOutmm = false, rOutm = true;
+  bool inputMillimetresRadio = false, inputMetresRadio = true;
+  bool drawingMillimetresRadio = false, drawingMetresRadio = true;
 
   // 面積値
-  bool RadioButton1 = true, RadioButton2 = false;
-  ComboBox CCoordRound, CCalcRound, CMensekiRound;
-  std::string eGap;
-  bool CheckBox1 = false;  // 面積値後ろの単位(㎡)付
+  bool showAreaRadio = true, hideAreaRadio = false;
+  ComboBox coordRoundingCombo, calcRoundingCombo, areaRoundingCombo;
+  std::string areaGapEdit;
+  bool areaUnitCheck = false;  // 面積値後ろの単位(㎡)付
+
+  // GIS用ファイル: the GeoJSON file with the zone of the SIMA file's
+  // coordinates (items: an empty one, then 1系 to 19系), the area CSV.
+  bool geoJsonCheck = false;
+  ComboBox zoneCombo;
+  bool areaCsvCheck = false;
 
   // Output name.
-  bool cOut = false;  // 保存
-  std::string outName;
+  bool useOutputNameCheck = false;  // 保存
+  std::string outputNameEdit;
+
+  // The drawing's own layers, colours and text styles.
+  bool tablesCheck = false;  // 画層の色と書体を図面に
 
   bool operator==(const ControlValues&) const = default;
 };
@@ -95,8 +88,8 @@ struct ControlValues {
 ControlValues DesignTimeControls();
 
 // Clears the three rounding boxes (items, selection and text, as clearing a
-// combo box does) and fills their lists: ten items in CCoordRound, nine in
-// CCalcRound and CMensekiRound.
+// combo box does) and fills their lists: ten items in coordRoundingCombo, nine
+// in calcRoundingCombo and areaRoundingCombo.
 void FillRoundingCombos(ControlValues& c);
 
 }  // namespace kv

@@ -30,13 +30,14 @@ static void FromText(const TextOption& t, const std::string& text, ConversionOpt
 }
 
 void GatherOptions(const ControlValues& c, ConversionOptions& o) {
-  // The controls the settings file does not keep.
-  o.GroupLevel1 = c.cDXFext1;
-  o.GroupLevel2 = c.cDXFext2;
-  o.Units = UnitChangeOf(c.rInmm, c.rOutmm);
-  o.InputUnitMm = c.rInmm;
-  o.DrawingUnitMm = c.rOutmm;
-  o.SurveyAxes = c.rSokuKei;
+  // The group levels, the axes and the units (kept by the settings table
+  // without an option of their own: read here, as the run needs them).
+  o.GroupLevel1 = c.groupLevel1Check;
+  o.GroupLevel2 = c.groupLevel2Check;
+  o.Units = UnitChangeOf(c.inputMillimetresRadio, c.drawingMillimetresRadio);
+  o.InputUnitMm = c.inputMillimetresRadio;
+  o.DrawingUnitMm = c.drawingMillimetresRadio;
+  o.SurveyAxes = c.surveyAxesRadio;
 
   // The kept ones, in the table's order.
   for (const SettingDef& s : KeptSettings()) {
@@ -82,7 +83,7 @@ std::string OptionNumberOutOfRange(const ConversionOptions& o) {
 GatheredOptions GatherRunOptions(const ControlValues& c, ConversionOptions base) {
   GatheredOptions g;
   g.options = std::move(base);
-  g.lines2D = c.c2D;
+  g.lines2D = c.lines2DCheck;
   try {
     GatherOptions(c, g.options);
   } catch (const RunStopped& e) {

@@ -16,7 +16,7 @@ namespace kv {
 // the table holds them in the run's order (point size, name size, name
 // offset, lot size, Z size, Z offset), so the same one is reported. The
 // fields before it are already filled. The 2D flag is the caller's to take
-// from c.c2D.
+// from c.lines2DCheck.
 void GatherOptions(const ControlValues& c, ConversionOptions& o);
 
 // Sizes, offsets, origins, the angle and the gap of a drawing are at most
@@ -36,7 +36,7 @@ ConversionOptions::UnitChange UnitChangeOf(bool inputMm, bool drawingMm);
 struct GatheredOptions {
   ConversionOptions options;  // filled up to the field that stopped
   std::string stop;           // that field's message; empty: none stopped
-  bool lines2D = true;        // the polylines drawn in 2D (c.c2D)
+  bool lines2D = true;        // the polylines drawn in 2D (c.lines2DCheck)
 };
 
 // GatherOptions over `base` (its OutputName, TemplateFolder and SimaEncoding

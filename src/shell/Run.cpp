@@ -5,6 +5,7 @@
 #include "area/AreaTable.h"
 #include "dxf/Assembly.h"
 #include "dxf/Drawing.h"
+#include "geo/MapFiles.h"
 #include "platform/Shell.h"
 #include "text/Errors.h"
 #include "text/File.h"
@@ -16,11 +17,11 @@ namespace kv {
 
 bool CheckRunnable(const ControlValues& c, RunResult& result) {
   result = RunResult{};
-  if (c.eSimaName.empty()) {
+  if (c.simaNameEdit.empty()) {
     result.message = std::string(lit::kNoSimaName);
     return false;
   }
-  if (c.cOut && c.outName.empty()) {
+  if (c.useOutputNameCheck && c.outputNameEdit.empty()) {
     result.message = std::string(lit::kNoOutputName);
     return false;
   }
@@ -33,6 +34,7 @@ std::vector<std::unique_ptr<RunOutput>> ChooseOutputs(const ConversionOptions& o
   outputs.push_back(MakeDrawingOutput(options, lines2D, handles));
   outputs.push_back(MakeListsOutput(lists, options.OutputName));
   outputs.push_back(MakeAreaTableOutput(options));
+  if (auto map = MakeMapOutput(options)) outputs.push_back(std::move(map));
   return outputs;
 }
 
@@ -128,6 +130,12 @@ static RunResult RunSteps(ConversionOptions& opt, const std::string& stop, bool 
   if (opt.TemplateFolder.empty()) opt.TemplateFolder = FindTemplateFolder(ExecutableFolder(), FileExists);
   opt.OutputName = paths.output;
   result.outputName = opt.OutputName;
+  // A GeoJSON file without its zone: refused before anything is written.
+  if (std::string problem = MapOptionsProblem(opt); !problem.empty()) {
+    result.kind = RunResult::Kind::OptionsRefused;
+    result.message = std::move(problem);
+    return result;
+  }
   if (!CheckFiles(paths.output, paths.sima, paths.settingsFile, result, opt)) return result;
   // One run per drawing at a time: the drawing's lock is held until the run's
   // files are in place or gone. A second run is refused, not kept waiting: a
@@ -234,9 +242,9 @@ RunResult RunProper(ControlValues& c, const std::string& settingsFolder, const s
   try {
     if (!CheckRunnable(c, result)) return result;
     // The boxes hold texts; the run takes paths (text/File.h).
-    if (!c.cOut) c.outName = PathText(settingsFolder) + TimeStampName() + ".dxf";
-    result = RunConversion(GatherRunOptions(c, opt), {TextPath(c.eSimaName), TextPath(c.outName), settingsFile},
-                           handles, host);
+    if (!c.useOutputNameCheck) c.outputNameEdit = PathText(settingsFolder) + TimeStampName() + ".dxf";
+    const RunPaths paths{TextPath(c.simaNameEdit), TextPath(c.outputNameEdit), settingsFile};
+    result = RunConversion(GatherRunOptions(c, opt), paths, handles, host);
   } catch (...) {
     return StoppedRun();
   }

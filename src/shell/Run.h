@@ -25,6 +25,9 @@ struct RunResult {
     Written,       // the drawing was written
     FilesRefused,  // the files named cannot serve (a settings file that cannot
                    // be read, ...); nothing was created; `message` says why
+    OptionsRefused,  // the options ask for what cannot be made (a GeoJSON file
+                     // without its zone); nothing was created; `message` says
+                     // what to choose
   };
   Kind kind = Kind::Refused;
   std::string message;  // code page 932, for the user
@@ -77,8 +80,8 @@ RunResult RunConversion(GatheredOptions gathered, const RunPaths& paths, HandleC
                         PassHost& host);
 
 // The window's run, after the settings were saved: a run that CheckRunnable
-// refuses does nothing; the output name is c.outName, or a generated
-// "yymmddhhnnss.dxf" in `settingsFolder` written back into c.outName; the
+// refuses does nothing; the output name is c.outputNameEdit, or a generated
+// "yymmddhhnnss.dxf" in `settingsFolder` written back into c.outputNameEdit; the
 // options are gathered from the controls over `opt` and the run is
 // RunConversion's. `opt` becomes the options used, moved out of the result
 // (whose `options` are then left empty: the move cannot fail).

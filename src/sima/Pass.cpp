@@ -77,6 +77,8 @@ class Pass {
 
  private:
   void OnPoint(std::string_view rest);
+  // The point's entry in the table, as the record gives it.
+  void Define(const PointRecord& r);
   void OnVertex(std::string_view rest);
   void OnArc(std::string& rest);
   void OnBlockHeader();
@@ -214,8 +216,8 @@ void Pass::OnPoint(std::string_view rest) {
   }
   const std::string_view xRaw = NextField(rest);
   const std::string_view yRaw = NextField(rest);
-  std::string_view zText = TrimmedView(NextField(rest));
-  if (zText.empty()) zText = "0.0";
+  const std::string_view simaZ = TrimmedView(NextField(rest));
+  const std::string_view zText = simaZ.empty() ? std::string_view("0.0") : simaZ;
   if (xRaw.empty() || yRaw.empty()) {
     Report(Diagnostic::EmptyCoordinate, line_, "", "");
     table_.At(number).status = PointStatus::NoCoordinates;
@@ -233,23 +235,12 @@ void Pass::OnPoint(std::string_view rest) {
     Report(Diagnostic::CoordinateDigits, line_, lit::kCoordError, Str(xRaw, Str(":", yRaw)));
   }
 
-  SurveyPoint& p = table_.At(number);
-  p.status = PointStatus::Defined;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  p.SetName(name);
-  p.number = number;
-  p.line = lineNo_;
-  p.decimalsX = decX;
-  p.decimalsY = decY;
-  p.SetZText(zText);
-
   r.number = number;
   r.name = name;
   r.simaX = xRaw;
   r.simaY = yRaw;
   r.zText = zText;
+  r.simaZ = simaZ;
   r.z = z;
   r.xText = xText_;
   r.yText = yText_;
@@ -258,9 +249,24 @@ void Pass::OnPoint(std::string_view rest) {
   r.decimalsX = decX;
   r.decimalsY = decY;
   r.line = lineNo_;
+  Define(r);
   const Parcel& b = parcel_;
   r.block = b.Drawn() && !b.ended && !b.vertices.empty() ? &Record(false) : nullptr;
   for (RunOutput* o : outputs_) o->Point(r);
+}
+
+void Pass::Define(const PointRecord& r) {
+  SurveyPoint& p = table_.At(r.number);
+  p.status = PointStatus::Defined;
+  p.x = r.x;
+  p.y = r.y;
+  p.z = r.z;
+  p.SetName(r.name);
+  p.number = r.number;
+  p.line = r.line;
+  p.decimalsX = r.decimalsX;
+  p.decimalsY = r.decimalsY;
+  p.SetZText(r.zText);
 }
 
 void Pass::OnVertex(std::string_view rest) {

@@ -1,6 +1,9 @@
 #include "text/Errors.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "text/File.h"
@@ -26,8 +29,46 @@ void ThrowNotReal(std::string_view text) {
   throw RunStopped("'" + ShownField(text) + std::string(lit::kNotRealTail));
 }
 
+std::string FileErrorReason(int err, int osError) {
+  // Windows' codes of a file another program holds open or locked.
+  constexpr int kSharingViolation = 32, kLockViolation = 33;
+  if (osError == kSharingViolation || osError == kLockViolation) return std::string(lit::kReasonInUse);
+  switch (err) {
+    case 0:
+      return "";
+    case ENOENT:
+    case ENOTDIR:
+      return std::string(lit::kReasonNotFound);
+    case EACCES:
+    case EPERM:
+      return std::string(lit::kReasonAccessDenied);
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return std::string(lit::kReasonDiskFull);
+#ifdef EROFS
+    case EROFS:
+      return std::string(lit::kReasonReadOnly);
+#endif
+    case EBUSY:
+#ifdef ETXTBSY
+    case ETXTBSY:
+#endif
+      return std::string(lit::kReasonInUse);
+    default:
+      return std::strerror(err);
+  }
+}
+
+std::string LastFileErrorReason() {
+  // The file layer sets errno from the system's own code (on Windows a file
+  // another program holds is EBUSY).
+  return FileErrorReason(errno, 0);
+}
+
 static std::string WithReason(const std::string& path, std::string_view tail) {
-  std::string reason = LastFileError();
+  std::string reason = LastFileErrorReason();
   return PathText(path) + std::string(tail) + (reason.empty() ? "" : " (" + reason + ")");
 }
 

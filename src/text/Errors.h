@@ -40,6 +40,14 @@ bool StopRequested() noexcept;
 // For a program that runs again after a stop asked (the tests).
 void ClearStopRequest() noexcept;
 [[noreturn]] void ThrowStopRequested();
+// Why a file operation failed, for the user: the common reasons (not found,
+// access denied, disk full, read-only, in use) in Japanese from a table of
+// our own, any other in the system's words (strerror). `err` is an errno
+// value; `osError` the system's own code where it tells more (on Windows a
+// sharing violation, which errno calls "access denied"), else 0. Empty for 0.
+std::string FileErrorReason(int err, int osError);
+// The reason of the file operation that failed last on this thread.
+std::string LastFileErrorReason();
 // Inside a catch block: the message of the run that the exception being
 // handled ends. A RunStopped gives its own; std::bad_alloc says memory ran
 // out; anything else is an unexpected error (with its what(), if any).

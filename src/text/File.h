@@ -123,9 +123,6 @@ inline bool RenameFile(const std::string& from, const std::string& to) { return 
 // holds more) on failure.
 bool ReadWholeFile(const std::string& path, std::string& bytes, uint64_t limit);
 
-// The text of the last failed file call (errno), ASCII.
-std::string LastFileError();
-
 // A path as a text for the user (code page 932; on Linux a character that code
 // page 932 lacks is shown as '?').
 std::string PathText(const std::string& path);

@@ -67,9 +67,9 @@ fresh read-only-drawing; chmod 444 "$dir/out.dxf"; fresh read-only-drawing
 run in.sim -o out.dxf --settings settings.ini
 expect 2 "out.dxf は読み取り専用のため、上書きできません"; unchanged
 
-# A missing SIMA file: named with the system's reason, nothing created.
+# A missing SIMA file: named with the reason, in Japanese, nothing created.
 fresh missing-sima; run none.sim -o out.dxf --settings settings.ini
-expect 1 "none.sim を開けません (No such file or directory)"; unchanged
+expect 1 "none.sim を開けません (ファイルまたはフォルダが見つかりません)"; unchanged
 # A settings file named but missing: a usage error.
 fresh missing-settings; run in.sim -o out.dxf --settings none.ini
 expect 2 "none.ini を開けません"; unchanged
@@ -82,7 +82,7 @@ if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --cle
 rc=0
 (cd "$dir" && "${as_user[@]}" "$kavrel" convert in.sim -o new.dxf --settings settings.ini) >"$work/out" 2>"$work/err" || rc=$?
 err=$(cat "$work/err")
-expect 1 "を作成できません"; unchanged
+expect 1 "を作成できません (アクセスが拒否されました)"; unchanged
 chmod 755 "$dir"
 
 # A full disk, as a limit of the file size (a write past it fails with

@@ -201,6 +201,23 @@ older out.dxf out.gr1 out.gr2 "$table"
 [ -f "$dir/out.war" ] && [ ! -s "$dir/out.war" ] || fail "the warning list is not the stopped run's"
 no_working_files
 
+# The files for maps go with the drawing: kept by a stopped run, replaced by
+# one that ends well.
+csv=$'out\xe9\x9d\xa2\xe7\xa9\x8d.csv'  # out面積.csv
+fresh maps-stopped-at-a-line
+for f in out.geojson "$csv"; do printf 'older %s\r\n' "$f" >"$dir/$f"; done
+printf '%sC01,0,abc\r\n' "$sima" >"$dir/in.sim"
+run in.sim -o out.dxf --settings settings.ini --geojson --zone 9 --area-csv
+expect 1 "（in.sim 10行目）"
+older out.dxf out.geojson "$csv"
+no_working_files
+printf '%s' "$sima" >"$dir/in.sim"
+run in.sim -o out.dxf --settings settings.ini --geojson --zone 9 --area-csv
+expect 0 ""
+grep -q '"FeatureCollection"' "$dir/out.geojson" || fail "out.geojson is not the new one"
+grep -q '^key,name,kind' "$dir/$csv" || fail "$csv is not the new one"
+no_working_files
+
 # --- Nothing is written through a link or into a special file.
 fresh links
 printf 'victim\r\n' >"$dir/victim"

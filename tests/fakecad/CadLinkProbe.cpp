@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cadlink/Acad11ACtrl.h"
+#include "cadlink/CadLink.h"
 #include "platform/CodePage.h"
 
 namespace {

@@ -2,11 +2,13 @@
 """Checks the help document Kavrel.PDF as a reader meets it.
 
 - The IPA fonts are embedded (pdffonts).
-- Every control group of the window has a page of its own, headed with the
-  group's name, and that page shows its picture; so do the overview of the
-  window and the page with the example drawing.
+- Every control group of the window has a heading with the group's name,
+  and its page shows its picture; so do the overview of the window and the
+  page with the example drawing. (Small groups share a page.)
 - Every code the conversion reports into the lists (found in the sources)
-  has a page of its own.
+  has a heading of its own; the codes share pages.
+- No near-empty page: each page but the cover holds a picture or a fair
+  amount of text; the table of contents fits on one page.
 - A picture is visible: the page rendered by pdftoppm at the picture's own
   resolution holds the picture (extracted by pdfimages) at some place (a
   normalised correlation above 0.6; a picture is found at 0.75 to 0.97, a
@@ -59,15 +61,13 @@ def page_of(heading):
 
 
 groups = ["上段", "地番（画地名）", "筆（画地）", "筆界点", "筆界（画地）点名称", "Ｚ座標値", "座標変換系",
-          "入力単位", "作図単位", "面積値", "出力ファイル名と状態表示"]
+          "入力単位", "作図単位", "面積値", "出力ファイル名と状態表示", "GIS用ファイル"]
 group_pages = {g: page_of("画面：" + g) for g in groups}
 for g, p in group_pages.items():
     check(p > 0, f"no page headed 画面：{g}")
-check(len({p for p in group_pages.values() if p}) == len([p for p in group_pages.values() if p]),
-      f"control groups share pages: {group_pages}")
 
 # The codes the conversion reports: the one enumeration of the list codes.
-header = open(os.path.join(root, "src", "sima", "Diagnostics.h"), encoding="utf-8").read()
+header = open(os.path.join(root, "src", "output", "Records.h"), encoding="utf-8").read()
 table = re.search(r"enum class Diagnostic\b[^{]*\{(.*?)\};", header, re.S)
 codes = set(re.findall(r"\b\w+ = (\d{4}),", table.group(1))) if table else set()
 check(len(codes) >= 10, f"too few codes found in the sources: {sorted(codes)}")
@@ -81,8 +81,12 @@ for code in sorted(codes):
     code_pages[code] = p
     check(p > 0, f"no page headed with the list code {code}")
 found = [p for p in code_pages.values() if p]
-check(len(set(found)) == len(found), f"list codes share pages: {code_pages}")
+check(len(set(found)) < len(found), f"every list code has a page of its own (near-empty pages): {code_pages}")
 check(not set(found) & set(group_pages.values()), "a list code shares a page with a control group")
+
+# The table of contents on one page: its page names the last chapter.
+toc = page_of("目次")
+check(toc > 0 and "設定ファイルの場所" in texts[toc - 1], "the table of contents does not fit on its page")
 
 # Pictures: which pages hold which, and their resolution.
 listing = run("pdfimages", "-list", pdf).splitlines()[2:]
@@ -148,6 +152,14 @@ for p in picture_pages:
         score = best_match(page, picture)
         check(score > 0.6, f"picture {i} of page {p} is not visible on the rendered page (match {score:.2f})")
         print(f"check_help: page {p} picture {i} at {ppi} ppi: match {score:.3f}")
+
+# No near-empty page: a page without a picture holds some lines of text.
+with_pictures = {pg for (pg, _, _) in images}
+for n, text in enumerate(texts, 1):
+    if n == 1 or n in with_pictures:
+        continue
+    body = re.sub(r"\s+", "", text.replace("Kavrel 操作説明書", ""))
+    check(len(body) >= 120, f"page {n} is near-empty ({len(body)} characters): {body[:60]}")
 
 print(f"check_help: {pages} pages; groups on pages {sorted(group_pages.values())}; "
       f"codes {sorted(codes)} on pages {sorted(code_pages.values())}")

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../wine/WinTestUtil.h"
+#include "../wine/WindowControls.h"
 
 using namespace kv::wintest;
 
@@ -26,7 +26,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const Child* help = nullptr;
   std::vector<Child> all = Children(started.form);
-  help = ByCaption(all, L"HELP");
+  help = ByName(all, "helpButton");
   bool seen = false;
   if (help) {
     Click(started.form, help->hwnd);

@@ -117,6 +117,33 @@ check_deb() {
   done
   # Unpacked elsewhere: the templates are found from the program's folder.
   dpkg-deb -x "$deb" "$work/deb-root"
+  # The manual page: the text of --help (every option of its synopsis), set
+  # by man without a warning.
+  local page=$work/deb-root/usr/share/man/man1/kavrel.1.gz
+  if [ -f "$page" ]; then
+    local shown warnings
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "FAIL man kavrel warns: $warnings"; ok=1; }
+    shown=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
+    for option in $("$work/deb-root/usr/bin/kavrel" --help | grep -o -- '--[a-z-]*' | sort -u) -o; do
+      grep -q -- "$option" <<<"$shown" || { echo "FAIL man kavrel does not show $option"; ok=1; }
+    done
+    grep -q "kavrel $version" <<<"$shown" || { echo "FAIL man kavrel names no version $version"; ok=1; }
+  else
+    echo "FAIL $deb holds no manual page"; ok=1
+  fi
+  # lintian: no error and no warning.
+  if command -v lintian >/dev/null; then
+    local report
+    report=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+    if grep -qE '^(E|W):' <<<"$report"; then
+      echo "$report"; echo "FAIL lintian reports errors or warnings"; ok=1
+    else
+      echo "package_test: lintian: no error, no warning ($(grep -cE '^[A-Z]:' <<<"$report") other tags)"
+    fi
+  else
+    echo "FAIL lintian is not installed (scripts/install-deps.sh --package)"; ok=1
+  fi
   mkdir -p "$work/deb-run"
   cp examples/sample.sim "$work/deb-run/"
   (cd "$work/deb-run" && HOME=$work/deb-run XDG_CONFIG_HOME=$work/deb-run/config \
@@ -243,9 +270,13 @@ check_installer() (
   timeout 300 wine "$root/$setup" /S || { echo "FAIL the installer exited with an error"; ok=1; }
   timeout 120 wineserver -w
   inst="$drive_c/Program Files/Kavrel"
-  for f in Kavrel.exe kavrel-cli.exe SHEAD.HED SFOOT.FOT Kavrel.PDF README.txt LICENSE.txt uninstall.exe \
-    example/sample.sim example/sample.ini; do
+  for f in Kavrel.exe kavrel-cli.exe SHEAD.HED SFOOT.FOT Kavrel.PDF README.txt LICENSE.txt uninstall.exe; do
     [ -f "$inst/$f" ] || { echo "FAIL the install holds no $f"; ok=1; }
+  done
+  # The example where every user can write: the public documents.
+  example="$drive_c/users/Public/Documents/Kavrel/example"
+  for f in sample.sim sample.ini; do
+    [ -f "$example/$f" ] || { echo "FAIL the install put no $f into $example"; ok=1; }
   done
   key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kavrel'
   entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r')
@@ -266,8 +297,9 @@ check_installer() (
   mkdir -p "$elsewhere"
   exe='C:\Program Files\Kavrel\Kavrel.exe'
   (cd "$elsewhere" && timeout 300 wine "$winbuild/tests/drive_window.exe" "$exe" \
-    'C:\Program Files\Kavrel\example\sample.sim' "$(winepath -w "$elsewhere/window.bmp")" \
-    "$(winepath -w "$root/tests/wine/errors.sim")" "$(winepath -w "$elsewhere")\\errors.dxf") |
+    'C:\users\Public\Documents\Kavrel\example\sample.sim' "$(winepath -w "$elsewhere/window.bmp")" \
+    "$(winepath -w "$root/tests/wine/errors.sim")" "$(winepath -w "$elsewhere")\\errors.dxf" \
+    'C:\users\Public\Documents\Kavrel\example\sample.dxf') |
     tr -d '\r' >"$elsewhere/report.txt"
   [ "${PIPESTATUS[0]}" -eq 0 ] || { grep -v '^control' "$elsewhere/report.txt"; echo "FAIL the installed window's run"; ok=1; }
   drawing=$(awk -F '\t' '$1 == "out_name" { print $2; exit }' "$elsewhere/report.txt")
@@ -291,6 +323,9 @@ check_installer() (
   timeout 300 wine "$inst/uninstall.exe" /S || { echo "FAIL the uninstaller exited with an error"; ok=1; }
   timeout 120 wineserver -w
   [ ! -e "$inst" ] || { echo "FAIL left in the install folder: $(cd "$inst" && find . -type f)"; ok=1; }
+  # The example's folder keeps what the runs wrote there, and only that.
+  [ ! -e "$example/sample.sim" ] && [ ! -e "$example/sample.ini" ] && [ -f "$example/sample.dxf" ] ||
+    { echo "FAIL the example's folder after the uninstall: $(ls "$example" 2>&1)"; ok=1; }
   [ ! -e "$menu" ] || { echo "FAIL the Start-menu folder is left"; ok=1; }
   if wine reg query "$key" >/dev/null 2>&1; then echo "FAIL the uninstall entry is left"; ok=1; fi
   [ -z "$settings" ] || [ -f "$settings" ] || { echo "FAIL the uninstaller removed the settings file"; ok=1; }

@@ -177,30 +177,36 @@ TEST_F(AreaTable, ManyParcelsAreWrittenInOrderAsOneAfterTheOther) {
     book.Add(n, x, y, 3, "P" + std::string(static_cast<size_t>(parcel % 7), 'n') + std::to_string(n));
   }
   const kv::ConversionOptions o = kvtest::AreaOptions(0, 4, 2, /*survey=*/true);
-  const std::string path = temp + "many.txt";
-  table.Create(path);
-  kv::AreaColumnWidths widths;
-  std::string expected;
-  for (int parcel = 0; parcel < kParcels; ++parcel) {
-    const int nameWidth = 9 + parcel / 500;  // names accepted while the run goes on
-    table.WidenNameWidth(nameWidth);
-    widths.NameWidth = nameWidth;
-    block = {};
-    std::vector<int32_t> ring;
-    for (int k = 0; k < kSides; ++k) ring.push_back(parcel * kSides + k + 1);
-    book.Feed(block, ring);
-    if (parcel % 3 == 0) book.Arc(block, parcel * kSides + 1, parcel * kSides + 2, 9.5L, 1);
-    const std::string key = std::to_string(parcel) + "-1";
-    Write(table, block, key, o);
+  // As the writer of a run has it, and one whose run computes every batch's
+  // sections itself (as it does when the worker is behind).
+  for (size_t behind : {size_t{8192}, size_t{0}}) {
+    SCOPED_TRACE("behind from " + std::to_string(behind));
+    kv::AreaTableWriter writer(behind);
+    const std::string path = temp + "many" + std::to_string(behind) + ".txt";
+    writer.Create(path);
+    kv::AreaColumnWidths widths;
+    std::string expected;
+    for (int parcel = 0; parcel < kParcels; ++parcel) {
+      const int nameWidth = 9 + parcel / 500;  // names accepted while the run goes on
+      writer.WidenNameWidth(nameWidth);
+      widths.NameWidth = nameWidth;
+      block = {};
+      std::vector<int32_t> ring;
+      for (int k = 0; k < kSides; ++k) ring.push_back(parcel * kSides + k + 1);
+      book.Feed(block, ring);
+      if (parcel % 3 == 0) book.Arc(block, parcel * kSides + 1, parcel * kSides + 2, 9.5L, 1);
+      const std::string key = std::to_string(parcel) + "-1";
+      Write(writer, block, key, o);
 
-    const kv::AreaSection section = kvtest::Section(block, key, o);
-    kv::WidenAreaColumns(widths, section);
-    for (const std::string& line : kv::AreaSectionLines(section, widths)) expected += line + "\r\n";
+      const kv::AreaSection section = kvtest::Section(block, key, o);
+      kv::WidenAreaColumns(widths, section);
+      for (const std::string& line : kv::AreaSectionLines(section, widths)) expected += line + "\r\n";
+    }
+    writer.Close();
+    const std::string file = kvtest::BytesOf(path);
+    ASSERT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected);
   }
-  table.Close();
-  const std::string file = kvtest::BytesOf(path);
-  ASSERT_EQ(file.size(), expected.size());
-  EXPECT_TRUE(file == expected);
 }
 
 TEST_F(AreaTable, UnwritableFileStopsTheRun) {

@@ -6,7 +6,7 @@
 #include "FakeWindows.h"
 #include "TestFiles.h"
 #include "platform/ControlsHeadless.h"
-#include "shell/KavrelU.h"
+#include "shell/MainWindow.h"
 #include "text/Literals.h"
 
 namespace {
@@ -21,11 +21,11 @@ class CadWindowTest : public ::testing::Test {
     script_.layers = "\"0\"\r\n\"" + Sjis("筆") + "\"\r\n";
     kvtest::ScriptCad(desk_, cad_, script_);
     folder_ = kvtest::MakeTempDir("cadwindow");
-    kv::FormServices s;
+    kv::WindowServices s;
     s.settingsFolder = [this] { return folder_; };
     s.cadLink = &link_;
-    form_ = std::make_unique<kv::TKavrelF>(ui_, s);
-    form_->FormCreate();
+    form_ = std::make_unique<kv::MainWindow>(ui_, s);
+    form_->WindowCreate();
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> m;
@@ -37,15 +37,15 @@ class CadWindowTest : public ::testing::Test {
   kvtest::FakeCad cad_;
   kvtest::CadScript script_;
   kv::CadLink link_;
-  kv::HeadlessForm ui_{kv::KavrelFormDef()};
-  std::unique_ptr<kv::TKavrelF> form_;
+  kv::HeadlessForm ui_{kv::MainWindowDef()};
+  std::unique_ptr<kv::MainWindow> form_;
   std::string folder_;
 };
 
 TEST_F(CadWindowTest, ARunHandsTheDrawingWithItsLayersToTheCad) {
-  form_->eSimaName.SetText(kvtest::SourceDir() + "/examples/sample.sim");
-  ui_.Click("bKavrel");
-  const std::string out = form_->outName.Text();
+  form_->simaNameEdit.SetText(kvtest::SourceDir() + "/examples/sample.sim");
+  ui_.Click("runButton");
+  const std::string out = form_->outputNameEdit.Text();
   ASSERT_FALSE(out.empty());
   // The layers of the first start's settings; "筆" is in the CAD already.
   std::vector<std::string> expected{"\x03-LAYER ? *\r\r"};
@@ -61,13 +61,13 @@ TEST_F(CadWindowTest, ARunHandsTheDrawingWithItsLayersToTheCad) {
   EXPECT_EQ(desk_.Commands(), expected);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), std::string(kv::lit::kCadDone));
-  EXPECT_EQ(form_->StatusBar1.Text(), std::string(kv::lit::kFinished));
+  EXPECT_EQ(form_->statusBar.Text(), std::string(kv::lit::kFinished));
 }
 
 // The CAD is closed and started again while the window stays open; its
 // command line lists the output pane before the input pane.
 TEST_F(CadWindowTest, ACadClosedAndStartedAgainIsFoundAgain) {
-  form_->eSimaName.SetText(kvtest::SourceDir() + "/examples/sample.sim");
+  form_->simaNameEdit.SetText(kvtest::SourceDir() + "/examples/sample.sim");
   for (std::uint32_t pid : {51u, 52u}) {
     desk_.Close(cad_.main);
     desk_.Close(cad_.textWindow);
@@ -75,81 +75,81 @@ TEST_F(CadWindowTest, ACadClosedAndStartedAgainIsFoundAgain) {
     kvtest::ScriptCad(desk_, cad_, script_);
     desk_.sent.clear();
     ui_.messages.clear();
-    ui_.Click("bKavrel");
+    ui_.Click("runButton");
     EXPECT_EQ(Messages(), (std::vector<std::string>{std::string(kv::lit::kCadDone)})) << pid;
     ASSERT_EQ(desk_.sent.size(), 9u) << pid;
     for (const kvtest::SentCopyData& s : desk_.sent) EXPECT_EQ(s.to, cad_.main);
   }
   script_.answer = {"X = 12.345  Y = 67.89  Z = 0.0"};
-  ui_.Click("CuteButton4");
-  EXPECT_EQ(form_->eXout.Text(), "12.345");
+  ui_.Click("pickOriginButton");
+  EXPECT_EQ(form_->drawingOriginXEdit.Text(), "12.345");
   script_.answer = {"距離 = 1、 XY 平面の角度 = 135、 XY 平面からの角度 = 0", "デルタ X = 1"};
-  ui_.Click("CuteButton3");
-  EXPECT_EQ(form_->eAngleDo.Text(), "315.000000");
+  ui_.Click("pickRotationButton");
+  EXPECT_EQ(form_->rotationEdit.Text(), "315.000000");
 }
 
 TEST_F(CadWindowTest, APickFillsItsBoxes) {
   script_.answer = {"X = 12.345  Y = 67.89  Z = 0.0"};
-  ui_.Click("CuteButton4");
-  EXPECT_EQ(form_->eXout.Text(), "12.345");
-  EXPECT_EQ(form_->eYout.Text(), "67.89");
-  EXPECT_EQ(form_->eZout.Text(), "0.0");
+  ui_.Click("pickOriginButton");
+  EXPECT_EQ(form_->drawingOriginXEdit.Text(), "12.345");
+  EXPECT_EQ(form_->drawingOriginYEdit.Text(), "67.89");
+  EXPECT_EQ(form_->drawingOriginZEdit.Text(), "0.0");
 
   script_.answer = {"距離 = 1、 XY 平面の角度 = 135、 XY 平面からの角度 = 0", "デルタ X = 1"};
-  ui_.Click("CuteButton3");
-  EXPECT_EQ(form_->eAngleDo.Text(), "315.000000");
+  ui_.Click("pickRotationButton");
+  EXPECT_EQ(form_->rotationEdit.Text(), "315.000000");
   // The axes are read once the CAD has answered: switched during the wait.
   desk_.events.clear();
   auto cadSleep = desk_.onSleep;
   desk_.onSleep = [&] {
-    if (script_.polls == 0) ui_.Click("rSuuKei");
+    if (script_.polls == 0) ui_.Click("mathAxesRadio");
     cadSleep();
   };
-  ui_.Click("CuteButton3");
-  EXPECT_EQ(form_->eAngleDo.Text(), "135");
+  ui_.Click("pickRotationButton");
+  EXPECT_EQ(form_->rotationEdit.Text(), "135");
   EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(CadWindowTest, AnAngleThatIsNoNumberLeavesTheBoxWithTheConversionError) {
-  form_->eAngleDo.SetText("12");
+  form_->rotationEdit.SetText("12");
   script_.answer = {"平面の角度 = abc、", "デルタ X = 1"};
-  ui_.Click("CuteButton3");
-  EXPECT_EQ(form_->eAngleDo.Text(), "12");
+  ui_.Click("pickRotationButton");
+  EXPECT_EQ(form_->rotationEdit.Text(), "12");
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, "'abc" + std::string(kv::lit::kNotRealTail));
   EXPECT_EQ(ui_.messages[0].kind, kv::MessageKind::Error);
 }
 
 TEST_F(CadWindowTest, ClicksWhileThePickWaitsDoNothingAndACloseWaitsForIt) {
-  form_->eSimaName.SetText(kvtest::SourceDir() + "/examples/sample.sim");
+  form_->simaNameEdit.SetText(kvtest::SourceDir() + "/examples/sample.sim");
   script_.answer = {"X = 1  Y = 2  Z = 3"};
   script_.pollsToAnswer = 3;
   auto cadSleep = desk_.onSleep;
   bool closed = true;
   desk_.onSleep = [&] {
     if (script_.polls == 1) {
-      ui_.Click("bKavrel");      // no run
-      ui_.Click("CuteButton3");  // no second pick
+      ui_.Click("runButton");           // no run
+      ui_.Click("pickRotationButton");  // no second pick
       closed = ui_.UserClose();
     }
     cadSleep();
   };
-  ui_.Click("CuteButton4");
+  ui_.Click("pickOriginButton");
   EXPECT_FALSE(closed);
-  EXPECT_EQ(form_->eXout.Text(), "12.345");
+  EXPECT_EQ(form_->drawingOriginXEdit.Text(), "12.345");
   EXPECT_EQ(desk_.Commands(), (std::vector<std::string>{"\x03ID ", "'SETVAR LASTPOINT\r", "\x03"}));
-  EXPECT_TRUE(form_->StatusBar1.Text().empty());
+  EXPECT_TRUE(form_->statusBar.Text().empty());
   EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(ui_.Closed());  // once the pick was done
 }
 
 TEST_F(CadWindowTest, APickDuringARunDoesNothing) {
-  form_->eSimaName.SetText(kvtest::SourceDir() + "/examples/sample.sim");
+  form_->simaNameEdit.SetText(kvtest::SourceDir() + "/examples/sample.sim");
   bool clicked = false;
   ui_.onProcessMessages = [&] {
-    if (!clicked) clicked = true, ui_.Click("CuteButton4");
+    if (!clicked) clicked = true, ui_.Click("pickOriginButton");
   };
-  ui_.Click("bKavrel");
+  ui_.Click("runButton");
   EXPECT_TRUE(clicked);
   for (const std::string& c : desk_.Commands()) EXPECT_NE(c, "\x03ID ");
 }

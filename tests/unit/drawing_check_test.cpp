@@ -170,10 +170,12 @@ TEST(DrawingCheck, ListLines) {
 }
 
 // Drawings as the program writes them: release 12 with light, 2D and 3D
-// polylines; release 2000 with handles and groups at levels 1 and 2.
+// polylines; release 2000 with handles and groups at levels 1 and 2; both
+// with the drawing's own tables.
 TEST(DrawingCheck, GoldenDrawingsPass) {
   for (const char* name : {"points_plain", "blocks_2d", "blocks_3d", "sample_3d_area", "labels_options",
-                           "groups_l1_3d", "groups_l2_3d", "handle_seed_2000"}) {
+                           "groups_l1_3d", "groups_l2_3d", "handle_seed_2000", "tables_gl0_2d", "tables_gl1_2d",
+                           "tables_gl2_3d"}) {
     std::string dxf;
     ASSERT_TRUE(kvtest::ReadBytes(kvtest::SourceDir() + "/tests/golden/cases/" + name + "/expected/out.dxf", dxf))
         << name;

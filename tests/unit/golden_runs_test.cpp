@@ -6,9 +6,11 @@
 // of every input must give the very same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "TestFiles.h"
+#include "area/Rounding.h"
 #include "cli/CommandLine.h"
 #include "platform/CodePage.h"
 #include "text/Fields.h"
@@ -24,14 +26,16 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 std::string Outcome(const kv::RunResult& r) {
-  const char* kinds[] = {"refused", "stopped", "pass-failed", "written", "files-refused"};
+  const char* kinds[] = {"refused", "stopped", "pass-failed", "written", "files-refused", "options-refused"};
   return std::string(kinds[static_cast<int>(r.kind)]) + "\r\n" + r.message + "\r\nerrors " +
          std::to_string(r.errorCount) + ", warnings " + std::to_string(r.warningCount) + "\r\n";
 }
 
 // Runs one case into a fresh folder (with `sima` in place of its input when
-// given); returns the folder.
-std::string RunCase(const std::string& caseDir, kv::RunResult& result, const std::string* sima = nullptr) {
+// given, and `more` words after the case's own); returns the folder. `used`
+// gets the options the run used.
+std::string RunCase(const std::string& caseDir, kv::RunResult& result, const std::string* sima = nullptr,
+                    const std::vector<std::string>& more = {}, kv::ConversionOptions* used = nullptr) {
   std::string work = kvtest::MakeTempDir("golden");
   std::string input;
   kvtest::ReadBytes(caseDir + "input.sim", input);
@@ -49,6 +53,7 @@ std::string RunCase(const std::string& caseDir, kv::RunResult& result, const std
     kvtest::WriteBytes(settings, "");
   }
   words.push_back(settings);
+  words.insert(words.end(), more.begin(), more.end());
 
   kv::ConvertRequest req;
   std::string error;
@@ -57,6 +62,7 @@ std::string RunCase(const std::string& caseDir, kv::RunResult& result, const std
   kv::ConversionOptions opt;
   kv::PassHost host;
   result = kv::RunConvert(req, handles, host, opt);
+  if (used) *used = opt;
   kvtest::WriteBytes(work + "result.txt", Outcome(result));
   return work;
 }
@@ -138,6 +144,80 @@ TEST_P(GoldenRun, AreasUnderLotNumbersAreTheTables) {
   for (const std::string& name : kvtest::ListDir(work))
     if (name.ends_with("面計表.txt")) table = kvtest::BytesOf(work + name);
   EXPECT_EQ(labels, TableAreas(table));
+}
+
+// What a feature line of a GeoJSON file holds under `name`: the text up to
+// the next ',' or '}' ("null", a number, or a string in its quotes).
+std::string JsonProperty(const std::string& feature, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const size_t at = feature.find(key);
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size();
+  const size_t end = feature[from] == '"' ? feature.find('"', from + 1) + 1 : feature.find_first_of(",}", from);
+  return feature.substr(from, end - from);
+}
+
+// Every case run again with the files for maps: the case's own files come
+// out byte for byte as without them, and only the GeoJSON file and the area
+// CSV lie beside them. Each block whose area the table shows has, in both,
+// the table's text; the GeoJSON file's area_m2, put through the table's own
+// display rounding, gives that text again.
+TEST_P(GoldenRun, MapFilesLeaveTheOtherFilesAndCarryTheTablesAreas) {
+  const char* update = std::getenv("KAVREL_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") GTEST_SKIP() << "goldens are being rewritten";
+  std::string caseDir = kvtest::SourceDir() + "/tests/golden/cases/" + GetParam() + "/";
+  kv::RunResult r;
+  kv::ConversionOptions opt;
+  const std::string work = RunCase(caseDir, r, nullptr, {"--geojson", "--zone", "9", "--area-csv"}, &opt);
+  const std::vector<std::string> expected = kvtest::ListDir(caseDir + "expected");
+  for (const std::string& name : expected) {
+    std::string actual, wanted;
+    EXPECT_TRUE(kvtest::ReadBytes(work + name, actual)) << name << " was not written";
+    kvtest::ReadBytes(caseDir + "expected/" + name, wanted);
+    if (name != "out.geojson" && name != "out面積.csv") {
+      EXPECT_TRUE(actual == wanted) << GetParam() << "/" << name;
+    }
+  }
+  std::vector<std::string> beside;
+  for (const std::string& name : kvtest::ListDir(work))
+    if (name != "input.sim" && name != "empty.ini" && std::find(expected.begin(), expected.end(), name) == expected.end())
+      beside.push_back(name);
+  if (r.kind != kv::RunResult::Kind::Written) {
+    EXPECT_TRUE(beside.empty()) << GetParam();
+    return;
+  }
+  const bool mapsExpected = std::find(expected.begin(), expected.end(), "out.geojson") != expected.end();
+  const std::vector<std::string> maps{"out.geojson", "out面積.csv"};
+  EXPECT_EQ(beside, mapsExpected ? std::vector<std::string>() : maps) << GetParam();
+
+  std::string table;
+  for (const std::string& name : kvtest::ListDir(work))
+    if (name.ends_with("面計表.txt")) table = kvtest::BytesOf(work + name);
+  const std::vector<std::string> tableAreas = TableAreas(table);
+  // The GeoJSON file's blocks with an area text, in order.
+  std::vector<std::string> jsonTexts;
+  std::istringstream json(kvtest::BytesOf(work + "out.geojson"));
+  const std::string suffix = opt.AreaUnitSuffix ? "㎡\"" : "\"";
+  for (std::string line; std::getline(json, line);) {
+    const std::string text = JsonProperty(line, "area_text");
+    if (text.empty() || text == "null") continue;
+    ASSERT_TRUE(text.ends_with(suffix)) << line;
+    jsonTexts.push_back(text.substr(1, text.size() - 1 - suffix.size()));
+    const std::string area = JsonProperty(line, "area_m2");
+    if (JsonProperty(line, "kind") == "2") {
+      EXPECT_EQ(area, "null") << line;
+      continue;
+    }
+    EXPECT_EQ(kv::Trim(kv::FormatArea(opt.AreaRounding, kv::ParseRealLenient(area))), jsonTexts.back()) << line;
+  }
+  EXPECT_EQ(jsonTexts, tableAreas) << GetParam();
+  // The CSV's last column, row for row.
+  std::vector<std::string> csvTexts;
+  for (const std::string& row : LinesOf(kvtest::BytesOf(work + "out面積.csv"))) {
+    const std::string text = row.substr(row.rfind(',') + 1);
+    if (!text.empty() && row != "key,name,kind,vertices,area_m2,area_text") csvTexts.push_back(text);
+  }
+  EXPECT_EQ(csvTexts, tableAreas) << GetParam();
 }
 
 // A UTF-8 copy of each case's input, with and without a byte-order mark,

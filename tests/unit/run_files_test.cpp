@@ -227,9 +227,9 @@ TEST(RunFiles, ASecondRunIntoADrawingIsRefused) {
   kv::FillRoundingCombos(c);
   std::string seed;
   kv::LoadSettings(f.settings, c, seed);
-  c.eSimaName = kv::PathText(f.dir + "in.sim");
-  c.cOut = true;
-  c.outName = kv::PathText(out);
+  c.simaNameEdit = kv::PathText(f.dir + "in.sim");
+  c.useOutputNameCheck = true;
+  c.outputNameEdit = kv::PathText(out);
   kv::ConversionOptions opt;
   opt.TemplateFolder = kvtest::SourceDir() + "/templates/";
   kv::HandleCounter handles;

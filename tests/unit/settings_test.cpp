@@ -87,27 +87,29 @@ TEST(ComboBoxTest, RadioPairAndItemLists) {
   EXPECT_FALSE(b);
 
   ControlValues c = DesignTimeControls();
-  ASSERT_EQ(c.cTNIchi2.items.size(), 9u);
-  EXPECT_EQ(c.cTNIchi2.items[2], Sjis("左下"));
-  EXPECT_EQ(c.cTNIchi2.items[8], "");
-  EXPECT_EQ(c.rZIchi1.items, c.cTNIchi1.items);
-  EXPECT_EQ(c.cScale.items.size(), 12u);
-  EXPECT_EQ(c.cScale.itemIndex, 0);
-  EXPECT_EQ(c.cScale.text, "1");
-  EXPECT_TRUE(c.rInm && !c.rInmm && c.rOutm && !c.rOutmm && c.rSokuKei && c.c2D && c.cDXFext1 && !c.cDXFext2);
+  ASSERT_EQ(c.nameAlignCombo.items.size(), 9u);
+  EXPECT_EQ(c.nameAlignCombo.items[2], Sjis("左下"));
+  EXPECT_EQ(c.nameAlignCombo.items[8], "");
+  EXPECT_EQ(c.heightSideCombo.items, c.nameSideCombo.items);
+  EXPECT_EQ(c.scaleCombo.items.size(), 12u);
+  EXPECT_EQ(c.scaleCombo.itemIndex, 0);
+  EXPECT_EQ(c.scaleCombo.text, "1");
+  EXPECT_TRUE(c.inputMetresRadio && !c.inputMillimetresRadio && c.drawingMetresRadio &&
+              !c.drawingMillimetresRadio && c.surveyAxesRadio && c.lines2DCheck && c.groupLevel1Check &&
+              !c.groupLevel2Check);
 
-  c.CCoordRound = ComboBox{{"x"}, 0, "x"};
+  c.coordRoundingCombo = ComboBox{{"x"}, 0, "x"};
   FillRoundingCombos(c);
-  ASSERT_EQ(c.CCoordRound.items.size(), 10u);
-  ASSERT_EQ(c.CCalcRound.items.size(), 9u);
-  EXPECT_EQ(c.CMensekiRound.items, c.CCalcRound.items);
-  EXPECT_EQ(c.CCoordRound.items[0], Sjis("変更無(有効桁内)"));
-  EXPECT_EQ(c.CCoordRound.items[1], Sjis("整数止め"));
-  EXPECT_EQ(c.CCoordRound.items[9], Sjis("少数点以下8位"));
-  EXPECT_EQ(c.CCalcRound.items[0], Sjis("整数止め"));
-  EXPECT_EQ(c.CCalcRound.items[3], Sjis("少数点以下3位"));
-  EXPECT_EQ(c.CCoordRound.itemIndex, -1);
-  EXPECT_EQ(c.CCoordRound.text, "");
+  ASSERT_EQ(c.coordRoundingCombo.items.size(), 10u);
+  ASSERT_EQ(c.calcRoundingCombo.items.size(), 9u);
+  EXPECT_EQ(c.areaRoundingCombo.items, c.calcRoundingCombo.items);
+  EXPECT_EQ(c.coordRoundingCombo.items[0], Sjis("変更無(有効桁内)"));
+  EXPECT_EQ(c.coordRoundingCombo.items[1], Sjis("整数止め"));
+  EXPECT_EQ(c.coordRoundingCombo.items[9], Sjis("少数点以下8位"));
+  EXPECT_EQ(c.calcRoundingCombo.items[0], Sjis("整数止め"));
+  EXPECT_EQ(c.calcRoundingCombo.items[3], Sjis("少数点以下3位"));
+  EXPECT_EQ(c.coordRoundingCombo.itemIndex, -1);
+  EXPECT_EQ(c.coordRoundingCombo.text, "");
 }
 
 // --- Profile text --------------------------------------------------------
@@ -172,36 +174,42 @@ TEST_F(SettingsTest, FirstStartShowsTheDefaults) {
     const std::string& actual;
     std::string expected;
   } texts[] = {
-      {"eTenSize", c.eTenSize, "0.5"},        {"eTenGaso", c.eTenGaso, Sjis("筆界点")},
-      {"eTNSize", c.eTNSize, "1.2"},          {"eTNHanare", c.eTNHanare, "1.0"},
-      {"eTNStyle", c.eTNStyle, "Standard"},   {"eTenMeGaso", c.eTenMeGaso, Sjis("筆界点名")},
-      {"eFudeGaso", c.eFudeGaso, Sjis("筆")},    {"eChibanSize", c.eChibanSize, "2.0"},
-      {"eChibanStyle", c.eChibanStyle, "Standard"}, {"eChibanGaso", c.eChibanGaso, Sjis("地番")},
-      {"rZSize", c.rZSize, "1.5"},            {"rZHanare", c.rZHanare, "1.0"},
-      {"rZStyle", c.rZStyle, "Standard"},     {"rZGaso", c.rZGaso, Sjis("Z値")},
-      {"eXInOrg", c.eXInOrg, "0.0"},          {"eYInOrg", c.eYInOrg, "0.0"},
-      {"eZInOrg", c.eZInOrg, "0.0"},          {"eAngleDo", c.eAngleDo, "0.0"},
-      {"eXout", c.eXout, "0.0"},              {"eYout", c.eYout, "0.0"},
-      {"eZout", c.eZout, "0.0"},              {"cScale", c.cScale.text, "1"},
-      {"outName", c.outName, ""},             {"eGap", c.eGap, "1"},
-      {"cTNIchi1", c.cTNIchi1.text, Sjis("上")}, {"cTNIchi2", c.cTNIchi2.text, Sjis("左下")},
-      {"rZIchi1", c.rZIchi1.text, Sjis("下")},   {"rZIchi2", c.rZIchi2.text, Sjis("左上")},
-      {"CCoordRound", c.CCoordRound.text, ""}, {"CCalcRound", c.CCalcRound.text, ""},
-      {"CMensekiRound", c.CMensekiRound.text, ""},
+      {"pointSizeEdit", c.pointSizeEdit, "0.5"}, {"pointLayerEdit", c.pointLayerEdit, Sjis("筆界点")},
+      {"nameSizeEdit", c.nameSizeEdit, "1.2"}, {"nameOffsetEdit", c.nameOffsetEdit, "1.0"},
+      {"nameStyleEdit", c.nameStyleEdit, "Standard"}, {"nameLayerEdit", c.nameLayerEdit, Sjis("筆界点名")},
+      {"parcelLayerEdit", c.parcelLayerEdit, Sjis("筆")}, {"lotSizeEdit", c.lotSizeEdit, "2.0"},
+      {"lotStyleEdit", c.lotStyleEdit, "Standard"}, {"lotLayerEdit", c.lotLayerEdit, Sjis("地番")},
+      {"heightSizeEdit", c.heightSizeEdit, "1.5"}, {"heightOffsetEdit", c.heightOffsetEdit, "1.0"},
+      {"heightStyleEdit", c.heightStyleEdit, "Standard"}, {"heightLayerEdit", c.heightLayerEdit, Sjis("Z値")},
+      {"surveyOriginXEdit", c.surveyOriginXEdit, "0.0"}, {"surveyOriginYEdit", c.surveyOriginYEdit, "0.0"},
+      {"surveyOriginZEdit", c.surveyOriginZEdit, "0.0"}, {"rotationEdit", c.rotationEdit, "0.0"},
+      {"drawingOriginXEdit", c.drawingOriginXEdit, "0.0"},
+      {"drawingOriginYEdit", c.drawingOriginYEdit, "0.0"},
+      {"drawingOriginZEdit", c.drawingOriginZEdit, "0.0"}, {"scaleCombo", c.scaleCombo.text, "1"},
+      {"outputNameEdit", c.outputNameEdit, ""}, {"areaGapEdit", c.areaGapEdit, "1"},
+      {"nameSideCombo", c.nameSideCombo.text, Sjis("上")},
+      {"nameAlignCombo", c.nameAlignCombo.text, Sjis("左下")},
+      {"heightSideCombo", c.heightSideCombo.text, Sjis("下")},
+      {"heightAlignCombo", c.heightAlignCombo.text, Sjis("左上")},
+      {"coordRoundingCombo", c.coordRoundingCombo.text, ""},
+      {"calcRoundingCombo", c.calcRoundingCombo.text, ""},
+      {"areaRoundingCombo", c.areaRoundingCombo.text, ""},
   };
   for (const Text& t : texts) EXPECT_EQ(t.actual, t.expected) << t.control;
 
-  EXPECT_EQ(c.cTNIchi1.itemIndex, 0);
-  EXPECT_EQ(c.cTNIchi2.itemIndex, 2);
-  EXPECT_EQ(c.rZIchi1.itemIndex, 1);
-  EXPECT_EQ(c.rZIchi2.itemIndex, 4);
-  EXPECT_EQ(c.CCoordRound.itemIndex, -1);
-  EXPECT_EQ(c.CCalcRound.itemIndex, -1);
-  EXPECT_EQ(c.CMensekiRound.itemIndex, -1);
-  EXPECT_TRUE(c.rTen1 && c.rTN1 && c.rFude1 && c.rChiban1 && c.rZ1 && c.CheckBox1);
-  EXPECT_FALSE(c.cOut);
-  EXPECT_FALSE(c.RadioButton1);  // neither 表示 ...
-  EXPECT_FALSE(c.RadioButton2);  // ... nor 非表示
+  EXPECT_EQ(c.nameSideCombo.itemIndex, 0);
+  EXPECT_EQ(c.nameAlignCombo.itemIndex, 2);
+  EXPECT_EQ(c.heightSideCombo.itemIndex, 1);
+  EXPECT_EQ(c.heightAlignCombo.itemIndex, 4);
+  EXPECT_EQ(c.coordRoundingCombo.itemIndex, -1);
+  EXPECT_EQ(c.calcRoundingCombo.itemIndex, -1);
+  EXPECT_EQ(c.areaRoundingCombo.itemIndex, -1);
+  EXPECT_TRUE(c.pointsOnRadio && c.namesOnRadio && c.parcelLinesOnRadio && c.lotNumbersOnRadio &&
+              c.heightsOnRadio && c.areaUnitCheck);
+  EXPECT_FALSE(c.useOutputNameCheck);
+  EXPECT_FALSE(c.tablesCheck);
+  EXPECT_FALSE(c.showAreaRadio);  // neither 表示 ...
+  EXPECT_FALSE(c.hideAreaRadio);  // ... nor 非表示
 }
 
 TEST_F(SettingsTest, HandEditedFileIsReadAsTheProfileFunctionsReadIt) {
@@ -240,41 +248,43 @@ TEST_F(SettingsTest, HandEditedFileIsReadAsTheProfileFunctionsReadIt) {
   ControlValues c = Started(path, seed);
 
   EXPECT_EQ(seed, "2000");
-  EXPECT_EQ(c.cTNIchi2.itemIndex, 8);  // the empty ninth item
-  EXPECT_EQ(c.cTNIchi2.text, "");
-  EXPECT_EQ(c.eTNSize, "2.5");          // blanks and one pair of quotes removed
-  EXPECT_EQ(c.eTNStyle, "'Mincho");     // unmatched quote kept
-  EXPECT_FALSE(c.rTen1);
-  EXPECT_FALSE(c.rTen2);                // the second button is not touched
-  EXPECT_EQ(c.eTenSize, "0.7");         // first occurrence wins
-  EXPECT_EQ(c.eTenGaso, Sjis("筆界点"));   // only the first section of a name counts
-  EXPECT_EQ(c.rZIchi1.itemIndex, 3);    // "z値" matches "Z値"; "$3" is hexadecimal
-  EXPECT_EQ(c.rZIchi1.text, Sjis("右"));
-  EXPECT_EQ(c.rZIchi2.itemIndex, 5);
-  EXPECT_EQ(c.rZGaso, Sjis("Z値"));        // a key without '=' gives the default
-  EXPECT_FALSE(c.rFude1);
-  EXPECT_FALSE(c.RadioButton1);         // not an integer: default false
-  EXPECT_TRUE(c.CheckBox1);             // not an integer: default true
-  EXPECT_EQ(c.CCoordRound.itemIndex, -1);  // text without index key: shown, nothing selected
-  EXPECT_EQ(c.CCoordRound.text, Sjis("少数点以下3位"));
-  EXPECT_EQ(c.CMensekiRound.itemIndex, 1);
-  EXPECT_EQ(c.CMensekiRound.text, Sjis("少数点以下1位"));  // the item's text replaces the text read
-  EXPECT_EQ(c.CCalcRound.itemIndex, -1);  // outside the list: nothing selected
-  EXPECT_EQ(c.CCalcRound.text, "");
+  EXPECT_EQ(c.nameAlignCombo.itemIndex, 8);  // the empty ninth item
+  EXPECT_EQ(c.nameAlignCombo.text, "");
+  EXPECT_EQ(c.nameSizeEdit, "2.5");       // blanks and one pair of quotes removed
+  EXPECT_EQ(c.nameStyleEdit, "'Mincho");  // unmatched quote kept
+  EXPECT_FALSE(c.pointsOnRadio);
+  EXPECT_FALSE(c.pointsOffRadio);               // the second button is not touched
+  EXPECT_EQ(c.pointSizeEdit, "0.7");            // first occurrence wins
+  EXPECT_EQ(c.pointLayerEdit, Sjis("筆界点"));  // only the first section of a name counts
+  EXPECT_EQ(c.heightSideCombo.itemIndex, 3);    // "z値" matches "Z値"; "$3" is hexadecimal
+  EXPECT_EQ(c.heightSideCombo.text, Sjis("右"));
+  EXPECT_EQ(c.heightAlignCombo.itemIndex, 5);
+  EXPECT_EQ(c.heightLayerEdit, Sjis("Z値"));  // a key without '=' gives the default
+  EXPECT_FALSE(c.parcelLinesOnRadio);
+  EXPECT_FALSE(c.showAreaRadio);                  // not an integer: default false
+  EXPECT_TRUE(c.areaUnitCheck);                   // not an integer: default true
+  EXPECT_EQ(c.coordRoundingCombo.itemIndex, -1);  // text without index key: shown, nothing selected
+  EXPECT_EQ(c.coordRoundingCombo.text, Sjis("少数点以下3位"));
+  EXPECT_EQ(c.areaRoundingCombo.itemIndex, 1);
+  EXPECT_EQ(c.areaRoundingCombo.text, Sjis("少数点以下1位"));  // the item's text replaces the text read
+  EXPECT_EQ(c.calcRoundingCombo.itemIndex, -1);                // outside the list: nothing selected
+  EXPECT_EQ(c.calcRoundingCombo.text, "");
 }
 
 // What a save writes into a file that did not exist.
 const std::initializer_list<const char*> kFirstSave = {
     "[筆界点]", "有無=1", "サイズ=0.5", "画層名=筆界点",
     "[筆界点名]", "有無=1", "形状１=0", "形状２=2", "サイズ=1.2", "離れ=1.0", "スタイル=Standard", "画層名=筆界点名",
-    "[筆界]", "有無=1", "画層名=筆",
+    "[筆界]", "有無=1", "画層名=筆", "2D線=1",
     "[地番]", "有無=1", "サイズ=2.0", "スタイル=Standard", "画層名=地番",
     "[Z値]", "有無=1", "形状１=1", "形状２=4", "サイズ=1.5", "離れ=1.0", "スタイル=Standard", "画層名=Z値",
-    "[変換元]", "X=0.0", "Y=0.0", "Z=0.0", "回転角度=0.0",
-    "[変換先]", "X=0.0", "Y=0.0", "Z=0.0", "縮尺=1", "添付=0", "名前=",
+    "[変換元]", "X=0.0", "Y=0.0", "Z=0.0", "回転角度=0.0", "数学座標系=0", "単位mm=0",
+    "[変換先]", "X=0.0", "Y=0.0", "Z=0.0", "縮尺=1", "テーブル=0", "添付=0", "名前=", "単位mm=0",
+    "[グループ]", "レベル１=1", "レベル２=0",
     "[面積値]", "表示=0", "座標値丸め=", "面積値=", "単位表示=1", "座標値丸め数=-1", "面積値数=-1",
     "地番位置からのギャップ=1",
     "[計算値]", "座標値丸め=", "座標値丸め数=-1",
+    "[GIS出力]", "GeoJSON=0", "座標系=-1", "面積CSV=0",
 };
 
 TEST_F(SettingsTest, SaveFromNothingWritesTheSectionsInOrderAndIsStable) {
@@ -301,19 +311,23 @@ TEST_F(SettingsTest, SaveFromNothingWritesTheSectionsInOrderAndIsStable) {
 TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
   const std::string path = PathOf("Kavrel.Ini");
   const std::string file = FileOf({
-      "[筆界点]", "有無=0", "サイズ=eTenSize", "画層名=eTenGaso",
-      "[筆界点名]", "有無=0", "形状１=3", "形状２=8", "サイズ=eTNSize", "離れ=eTNHanare",
-      "スタイル=eTNStyle", "画層名=eTenMeGaso",
-      "[筆界]", "有無=0", "画層名=eFudeGaso",
-      "[地番]", "有無=0", "サイズ=eChibanSize", "スタイル=eChibanStyle", "画層名=eChibanGaso",
-      "[Z値]", "有無=0", "形状１=2", "形状２=5", "サイズ=rZSize", "離れ=rZHanare", "スタイル=rZStyle",
-      "画層名=rZGaso",
-      "[変換元]", "X=eXInOrg", "Y=eYInOrg", "Z=eZInOrg", "回転角度=eAngleDo",
-      "[変換先]", "X=eXout", "Y=eYout", "Z=eZout", "縮尺=cScale", "添付=1", "名前=outName",
+      "[筆界点]", "有無=0", "サイズ=pointSizeEdit", "画層名=pointLayerEdit",
+      "[筆界点名]", "有無=0", "形状１=3", "形状２=8", "サイズ=nameSizeEdit", "離れ=nameOffsetEdit",
+      "スタイル=nameStyleEdit", "画層名=nameLayerEdit",
+      "[筆界]", "有無=0", "画層名=parcelLayerEdit", "2D線=0",
+      "[地番]", "有無=0", "サイズ=lotSizeEdit", "スタイル=lotStyleEdit", "画層名=lotLayerEdit",
+      "[Z値]", "有無=0", "形状１=2", "形状２=5", "サイズ=heightSizeEdit", "離れ=heightOffsetEdit",
+      "スタイル=heightStyleEdit", "画層名=heightLayerEdit",
+      "[変換元]", "X=surveyOriginXEdit", "Y=surveyOriginYEdit", "Z=surveyOriginZEdit", "回転角度=rotationEdit",
+      "数学座標系=1", "単位mm=1",
+      "[変換先]", "X=drawingOriginXEdit", "Y=drawingOriginYEdit", "Z=drawingOriginZEdit", "縮尺=scaleCombo",
+      "テーブル=1", "添付=1", "名前=outputNameEdit", "単位mm=1",
+      "[グループ]", "レベル１=0", "レベル２=1",
       "[ハンドル]", "ヘキサ=2A0F",
       "[面積値]", "表示=1", "座標値丸め=少数点以下8位", "面積値=少数点以下7位", "単位表示=0",
-      "座標値丸め数=9", "面積値数=7", "地番位置からのギャップ=eGap",
+      "座標値丸め数=9", "面積値数=7", "地番位置からのギャップ=areaGapEdit",
       "[計算値]", "座標値丸め=少数点以下3位", "座標値丸め数=3",
+      "[GIS出力]", "GeoJSON=1", "座標系=19", "面積CSV=1",
   });
   WriteBytes(path, file);
   std::string seed;
@@ -325,37 +339,56 @@ TEST_F(SettingsTest, EveryKeyLoadsIntoItsOwnControlAndSavesBackUnchanged) {
     const std::string& actual;
     std::string expected;
   } texts[] = {
-      {"eTenSize", c.eTenSize, "eTenSize"},       {"eTenGaso", c.eTenGaso, "eTenGaso"},
-      {"eTNSize", c.eTNSize, "eTNSize"},          {"eTNHanare", c.eTNHanare, "eTNHanare"},
-      {"eTNStyle", c.eTNStyle, "eTNStyle"},       {"eTenMeGaso", c.eTenMeGaso, "eTenMeGaso"},
-      {"eFudeGaso", c.eFudeGaso, "eFudeGaso"},    {"eChibanSize", c.eChibanSize, "eChibanSize"},
-      {"eChibanStyle", c.eChibanStyle, "eChibanStyle"}, {"eChibanGaso", c.eChibanGaso, "eChibanGaso"},
-      {"rZSize", c.rZSize, "rZSize"},             {"rZHanare", c.rZHanare, "rZHanare"},
-      {"rZStyle", c.rZStyle, "rZStyle"},          {"rZGaso", c.rZGaso, "rZGaso"},
-      {"eXInOrg", c.eXInOrg, "eXInOrg"},          {"eYInOrg", c.eYInOrg, "eYInOrg"},
-      {"eZInOrg", c.eZInOrg, "eZInOrg"},          {"eAngleDo", c.eAngleDo, "eAngleDo"},
-      {"eXout", c.eXout, "eXout"},                {"eYout", c.eYout, "eYout"},
-      {"eZout", c.eZout, "eZout"},                {"cScale", c.cScale.text, "cScale"},
-      {"outName", c.outName, "outName"},          {"eGap", c.eGap, "eGap"},
-      {"cTNIchi1", c.cTNIchi1.text, Sjis("右")},  {"cTNIchi2", c.cTNIchi2.text, ""},
-      {"rZIchi1", c.rZIchi1.text, Sjis("左")},    {"rZIchi2", c.rZIchi2.text, Sjis("右下")},
-      {"CCoordRound", c.CCoordRound.text, Sjis("少数点以下8位")},
-      {"CCalcRound", c.CCalcRound.text, Sjis("少数点以下3位")},
-      {"CMensekiRound", c.CMensekiRound.text, Sjis("少数点以下7位")},
+      {"pointSizeEdit", c.pointSizeEdit, "pointSizeEdit"},
+      {"pointLayerEdit", c.pointLayerEdit, "pointLayerEdit"},
+      {"nameSizeEdit", c.nameSizeEdit, "nameSizeEdit"},
+      {"nameOffsetEdit", c.nameOffsetEdit, "nameOffsetEdit"},
+      {"nameStyleEdit", c.nameStyleEdit, "nameStyleEdit"},
+      {"nameLayerEdit", c.nameLayerEdit, "nameLayerEdit"},
+      {"parcelLayerEdit", c.parcelLayerEdit, "parcelLayerEdit"},
+      {"lotSizeEdit", c.lotSizeEdit, "lotSizeEdit"}, {"lotStyleEdit", c.lotStyleEdit, "lotStyleEdit"},
+      {"lotLayerEdit", c.lotLayerEdit, "lotLayerEdit"},
+      {"heightSizeEdit", c.heightSizeEdit, "heightSizeEdit"},
+      {"heightOffsetEdit", c.heightOffsetEdit, "heightOffsetEdit"},
+      {"heightStyleEdit", c.heightStyleEdit, "heightStyleEdit"},
+      {"heightLayerEdit", c.heightLayerEdit, "heightLayerEdit"},
+      {"surveyOriginXEdit", c.surveyOriginXEdit, "surveyOriginXEdit"},
+      {"surveyOriginYEdit", c.surveyOriginYEdit, "surveyOriginYEdit"},
+      {"surveyOriginZEdit", c.surveyOriginZEdit, "surveyOriginZEdit"},
+      {"rotationEdit", c.rotationEdit, "rotationEdit"},
+      {"drawingOriginXEdit", c.drawingOriginXEdit, "drawingOriginXEdit"},
+      {"drawingOriginYEdit", c.drawingOriginYEdit, "drawingOriginYEdit"},
+      {"drawingOriginZEdit", c.drawingOriginZEdit, "drawingOriginZEdit"},
+      {"scaleCombo", c.scaleCombo.text, "scaleCombo"}, {"outputNameEdit", c.outputNameEdit, "outputNameEdit"},
+      {"areaGapEdit", c.areaGapEdit, "areaGapEdit"}, {"nameSideCombo", c.nameSideCombo.text, Sjis("右")},
+      {"nameAlignCombo", c.nameAlignCombo.text, ""}, {"heightSideCombo", c.heightSideCombo.text, Sjis("左")},
+      {"heightAlignCombo", c.heightAlignCombo.text, Sjis("右下")},
+      {"coordRoundingCombo", c.coordRoundingCombo.text, Sjis("少数点以下8位")},
+      {"calcRoundingCombo", c.calcRoundingCombo.text, Sjis("少数点以下3位")},
+      {"areaRoundingCombo", c.areaRoundingCombo.text, Sjis("少数点以下7位")},
+      {"zoneCombo", c.zoneCombo.text, Sjis("19系")},
   };
   for (const Text& t : texts) EXPECT_EQ(t.actual, t.expected) << t.control;
   struct Index {
     const char* control;
     int actual, expected;
   } indexes[] = {
-      {"cTNIchi1", c.cTNIchi1.itemIndex, 3},    {"cTNIchi2", c.cTNIchi2.itemIndex, 8},
-      {"rZIchi1", c.rZIchi1.itemIndex, 2},      {"rZIchi2", c.rZIchi2.itemIndex, 5},
-      {"CCoordRound", c.CCoordRound.itemIndex, 9}, {"CCalcRound", c.CCalcRound.itemIndex, 3},
-      {"CMensekiRound", c.CMensekiRound.itemIndex, 7},
+      {"nameSideCombo", c.nameSideCombo.itemIndex, 3}, {"nameAlignCombo", c.nameAlignCombo.itemIndex, 8},
+      {"heightSideCombo", c.heightSideCombo.itemIndex, 2},
+      {"heightAlignCombo", c.heightAlignCombo.itemIndex, 5},
+      {"coordRoundingCombo", c.coordRoundingCombo.itemIndex, 9},
+      {"calcRoundingCombo", c.calcRoundingCombo.itemIndex, 3},
+      {"areaRoundingCombo", c.areaRoundingCombo.itemIndex, 7},
+      {"zoneCombo", c.zoneCombo.itemIndex, 19},
   };
   for (const Index& i : indexes) EXPECT_EQ(i.actual, i.expected) << i.control;
-  EXPECT_FALSE(c.rTen1 || c.rTN1 || c.rFude1 || c.rChiban1 || c.rZ1 || c.CheckBox1);
-  EXPECT_TRUE(c.RadioButton1 && c.cOut);
+  EXPECT_FALSE(c.pointsOnRadio || c.namesOnRadio || c.parcelLinesOnRadio || c.lotNumbersOnRadio ||
+               c.heightsOnRadio || c.areaUnitCheck);
+  EXPECT_TRUE(c.showAreaRadio && c.useOutputNameCheck && c.geoJsonCheck && c.areaCsvCheck && c.tablesCheck);
+  // Each pair kept by its second button: the first one no longer checked.
+  EXPECT_FALSE(c.lines2DCheck || c.groupLevel1Check || c.surveyAxesRadio || c.inputMetresRadio ||
+               c.drawingMetresRadio);
+  EXPECT_TRUE(c.groupLevel2Check && c.mathAxesRadio && c.inputMillimetresRadio && c.drawingMillimetresRadio);
 
   SaveSettings(path, c);
   EXPECT_EQ(ReadBytes(path), file);
@@ -367,7 +400,7 @@ TEST_F(SettingsTest, SaveKeepsForeignLinesAndTheHandleSeed) {
                            "[Other]", "a=b"}));
   std::string seed;
   ControlValues c = Started(path, seed);
-  c.eTenSize = "0.8";
+  c.pointSizeEdit = "0.8";
   SaveSettings(path, c);
   const std::string kept = FileOf({"; mine", "[ハンドル]", "ヘキサ=2000", "[筆界点]", "サイズ=0.8", "extra=keep",
                                    "有無=1", "画層名=筆界点", "", "[Other]", "a=b", "[筆界点名]"});
@@ -440,10 +473,10 @@ class GatherTest : public ::testing::Test {
 };
 
 TEST_F(GatherTest, FirstStartControlsGiveTheirOptions) {
-  c.eAngleDo = "";
-  c.eXInOrg = "12.5abc";  // lenient: the number at the start
-  c.eGap = " 7";
-  c.eTenGaso = " layer ";
+  c.rotationEdit = "";
+  c.surveyOriginXEdit = "12.5abc";  // lenient: the number at the start
+  c.areaGapEdit = " 7";
+  c.pointLayerEdit = " layer ";
   o.OutputName = "kept";
   GatherOptions(c, o);
   EXPECT_EQ(o.RotationDeg, 0.0);
@@ -474,23 +507,27 @@ TEST_F(GatherTest, FirstStartControlsGiveTheirOptions) {
 // Each control holds a value of its own, so an option taken from another
 // control's text, or converted by another rule, shows.
 TEST_F(GatherTest, EveryControlFeedsItsOwnOption) {
-  c.eAngleDo = "1.5x";  // lenient: the number at the start
-  c.eXInOrg = "2.5", c.eYInOrg = "3.5", c.eXout = "4.5", c.eYout = "5.5y";
-  c.eTenSize = "6.5", c.eTNSize = "7.5", c.eTNHanare = "8.5";
-  c.eChibanSize = "9.5", c.rZSize = "10.5", c.rZHanare = "11.5";
-  c.eTenGaso = "eTenGaso", c.eTenMeGaso = "eTenMeGaso", c.eFudeGaso = "eFudeGaso";
-  c.eChibanGaso = "eChibanGaso", c.rZGaso = "rZGaso";
-  c.eTNStyle = "eTNStyle", c.rZStyle = "rZStyle", c.eChibanStyle = "eChibanStyle";
-  c.cTNIchi1.itemIndex = 3, c.cTNIchi2.itemIndex = 7, c.rZIchi1.itemIndex = 2, c.rZIchi2.itemIndex = 6;
-  c.CCoordRound.itemIndex = 9, c.CCalcRound.itemIndex = 4, c.CMensekiRound.itemIndex = 5;
-  c.eGap = "12";
-  c.cDXFext1 = false, c.cDXFext2 = true;
-  SetRadio(c.rSuuKei, c.rSokuKei, true);
-  SetRadio(c.rTen2, c.rTen1, true);
-  SetRadio(c.rFude2, c.rFude1, true);
-  SetRadio(c.rChiban2, c.rChiban1, true);
-  SetRadio(c.RadioButton1, c.RadioButton2, true);
-  c.CheckBox1 = false;
+  c.rotationEdit = "1.5x";  // lenient: the number at the start
+  c.surveyOriginXEdit = "2.5", c.surveyOriginYEdit = "3.5";
+  c.drawingOriginXEdit = "4.5", c.drawingOriginYEdit = "5.5y";
+  c.pointSizeEdit = "6.5", c.nameSizeEdit = "7.5", c.nameOffsetEdit = "8.5";
+  c.lotSizeEdit = "9.5", c.heightSizeEdit = "10.5", c.heightOffsetEdit = "11.5";
+  c.pointLayerEdit = "pointLayerEdit", c.nameLayerEdit = "nameLayerEdit";
+  c.parcelLayerEdit = "parcelLayerEdit", c.lotLayerEdit = "lotLayerEdit";
+  c.heightLayerEdit = "heightLayerEdit";
+  c.nameStyleEdit = "nameStyleEdit", c.heightStyleEdit = "heightStyleEdit", c.lotStyleEdit = "lotStyleEdit";
+  c.nameSideCombo.itemIndex = 3, c.nameAlignCombo.itemIndex = 7;
+  c.heightSideCombo.itemIndex = 2, c.heightAlignCombo.itemIndex = 6;
+  c.coordRoundingCombo.itemIndex = 9, c.calcRoundingCombo.itemIndex = 4, c.areaRoundingCombo.itemIndex = 5;
+  c.areaGapEdit = "12";
+  c.groupLevel1Check = false, c.groupLevel2Check = true;
+  SetRadio(c.mathAxesRadio, c.surveyAxesRadio, true);
+  SetRadio(c.pointsOffRadio, c.pointsOnRadio, true);
+  SetRadio(c.parcelLinesOffRadio, c.parcelLinesOnRadio, true);
+  SetRadio(c.lotNumbersOffRadio, c.lotNumbersOnRadio, true);
+  SetRadio(c.showAreaRadio, c.hideAreaRadio, true);
+  c.areaUnitCheck = false;
+  c.tablesCheck = true;
   GatherOptions(c, o);
 
   struct Real {
@@ -508,10 +545,10 @@ TEST_F(GatherTest, EveryControlFeedsItsOwnOption) {
     const std::string& actual;
     const char* expected;
   } texts[] = {
-      {"PointLayer", o.PointLayer, "eTenGaso"}, {"NameLayer", o.NameLayer, "eTenMeGaso"},
-      {"ParcelLayer", o.ParcelLayer, "eFudeGaso"}, {"LotLayer", o.LotLayer, "eChibanGaso"},
-      {"ZLayer", o.ZLayer, "rZGaso"},           {"NameStyle", o.NameStyle, "eTNStyle"},
-      {"ZStyle", o.ZStyle, "rZStyle"},          {"LotStyle", o.LotStyle, "eChibanStyle"},
+      {"PointLayer", o.PointLayer, "pointLayerEdit"},    {"NameLayer", o.NameLayer, "nameLayerEdit"},
+      {"ParcelLayer", o.ParcelLayer, "parcelLayerEdit"}, {"LotLayer", o.LotLayer, "lotLayerEdit"},
+      {"ZLayer", o.ZLayer, "heightLayerEdit"},           {"NameStyle", o.NameStyle, "nameStyleEdit"},
+      {"ZStyle", o.ZStyle, "heightStyleEdit"},           {"LotStyle", o.LotStyle, "lotStyleEdit"},
   };
   for (const Text& t : texts) EXPECT_EQ(t.actual, t.expected) << t.option;
   struct Int {
@@ -533,11 +570,12 @@ TEST_F(GatherTest, EveryControlFeedsItsOwnOption) {
   EXPECT_TRUE(o.ShowArea);
   EXPECT_FALSE(o.AreaUnitSuffix);
   EXPECT_TRUE(o.DrawZ);
+  EXPECT_TRUE(o.DrawingTables);
 }
 
 TEST_F(GatherTest, GapIsOneWhenNotAnInteger) {
   for (const char* text : {"x", "$2", "", "1.5", "0x3"}) {
-    c.eGap = text;
+    c.areaGapEdit = text;
     GatherOptions(c, o);
     EXPECT_EQ(o.AreaGap, 1) << text;
   }
@@ -553,8 +591,10 @@ TEST_F(GatherTest, UnitChangeFromTheUnitPairs) {
                {false, true, Units::MetresToMillimetres},
                {false, false, Units::None}};
   for (const Case& k : cases) {
-    SetRadio(k.inMm ? c.rInmm : c.rInm, k.inMm ? c.rInm : c.rInmm, true);
-    SetRadio(k.outMm ? c.rOutmm : c.rOutm, k.outMm ? c.rOutm : c.rOutmm, true);
+    SetRadio(k.inMm ? c.inputMillimetresRadio : c.inputMetresRadio,
+             k.inMm ? c.inputMetresRadio : c.inputMillimetresRadio, true);
+    SetRadio(k.outMm ? c.drawingMillimetresRadio : c.drawingMetresRadio,
+             k.outMm ? c.drawingMetresRadio : c.drawingMillimetresRadio, true);
     GatherOptions(c, o);
     EXPECT_EQ(o.Units, k.units) << k.inMm << k.outMm;
     EXPECT_EQ(o.InputUnitMm, k.inMm);
@@ -563,9 +603,9 @@ TEST_F(GatherTest, UnitChangeFromTheUnitPairs) {
 }
 
 TEST_F(GatherTest, ItemIndexesArePassedUnchanged) {
-  c.cTNIchi1.itemIndex = -1;
-  c.rZIchi2.itemIndex = 8;
-  c.CMensekiRound.itemIndex = 5;
+  c.nameSideCombo.itemIndex = -1;
+  c.heightAlignCombo.itemIndex = 8;
+  c.areaRoundingCombo.itemIndex = 5;
   GatherOptions(c, o);
   EXPECT_EQ(o.NameSide, -1);
   EXPECT_EQ(o.ZAlign, 8);
@@ -573,10 +613,10 @@ TEST_F(GatherTest, ItemIndexesArePassedUnchanged) {
 }
 
 TEST_F(GatherTest, FirstStrictRealThatIsNotANumberStopsTheRun) {
-  c.eTenSize = "abc";
-  c.eTNSize = "def";
-  c.cDXFext2 = true;
-  c.rTen1 = false;
+  c.pointSizeEdit = "abc";
+  c.nameSizeEdit = "def";
+  c.groupLevel2Check = true;
+  c.pointsOnRadio = false;
   try {
     GatherOptions(c, o);
     FAIL() << "no error";
@@ -586,8 +626,8 @@ TEST_F(GatherTest, FirstStrictRealThatIsNotANumberStopsTheRun) {
   EXPECT_TRUE(o.GroupLevel2);  // filled before the failing field
   EXPECT_FALSE(o.DrawPoints);
 
-  c.eTenSize = "0.5";
-  c.rZHanare = "1,0";
+  c.pointSizeEdit = "0.5";
+  c.heightOffsetEdit = "1,0";
   EXPECT_THROW(GatherOptions(c, o), RunStopped);
 }
 

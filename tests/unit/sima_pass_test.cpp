@@ -265,7 +265,7 @@ TEST(MillimetreDrawing, AreaTableAndLabelsStayInSquareMetres) {
   };
   std::string metresTable;
   const std::vector<std::string> metresLabels = run(Sample(), "m", "m", metresTable);
-  ASSERT_EQ(metresLabels.size(), 5u);
+  ASSERT_EQ(metresLabels.size(), 4u);  // the four parcels; the road centre line has no area
   ASSERT_NE(metresTable.find(kvtest::Sjis("機械面積")), std::string::npos);
   EXPECT_EQ(metresLabels[0], kvtest::Sjis("713.53㎡"));
   struct Case {
@@ -277,6 +277,32 @@ TEST(MillimetreDrawing, AreaTableAndLabelsStayInSquareMetres) {
     EXPECT_EQ(run(k.sima, k.in, k.out, table), metresLabels) << k.in << " -> " << k.out;
     EXPECT_EQ(table, metresTable) << k.in << " -> " << k.out;
   }
+}
+
+// An open line (a D00 of a type other than 1) has no area: with areas shown
+// its key stands where it stood (on its anchor), without an area text under
+// it, and the area table has no section for it. A parcel after it still gets
+// both.
+TEST(OpenLines, GetNoAreaTextAndNoAreaSection) {
+  const std::string sima = FileOf({"A01,1,P1,0.000,0.000,", "A01,2,P2,0.000,10.000,", "A01,3,P3,10.000,10.000,",
+                                   "D00,1,road,2", "B01,1,P1", "B01,2,P2", "B01,3,P3", "D99",
+                                   "D00,2,1-1,1", "B01,1,P1", "B01,2,P2", "B01,3,P3", "D99"});
+  const std::vector<std::string> flags{"--settings", kvtest::SourceDir() + "/examples/sample.ini",
+                                       "--group-level", "0"};
+  Converted c = Convert(sima, flags);
+  ASSERT_EQ(c.result.kind, kv::RunResult::Kind::Written) << c.result.message;
+  EXPECT_EQ(ValuesOf(c.dxf, "  1"), (std::vector<std::string>{"P1", "0.0", "P2", "0.0", "P3", "0.0", "road", "1-1",
+                                                               kvtest::Sjis("50.00㎡")}));
+  // Vertical justification: the road's key and the parcel's key stand on
+  // their anchors (1), the parcel's area hangs below its own (3).
+  const std::vector<std::string> vertical = ValuesOf(c.dxf, " 73");
+  ASSERT_GE(vertical.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(vertical.end() - 3, vertical.end()),
+            (std::vector<std::string>{"    1", "    1", "    3"}));
+  std::string table;
+  ASSERT_TRUE(kvtest::ReadBytes(c.dir + "out面計表.txt", table));
+  EXPECT_EQ(table.find("road"), std::string::npos);
+  EXPECT_EQ(table.find(kvtest::Sjis("地番   [ 1-1 ]")), 0u);
 }
 
 // --- Records after a block's end ---------------------------------------------

@@ -72,13 +72,6 @@ inline std::vector<Child> Children(HWND form) {
   return out;
 }
 
-// The button with the caption `text`.
-inline const Child* ByCaption(const std::vector<Child>& all, const std::wstring& text) {
-  for (const Child& c : all)
-    if (c.text == text && _wcsicmp(c.cls.c_str(), L"Button") == 0) return &c;
-  return nullptr;
-}
-
 // The control of class `cls` whose top left corner lies at (l, t).
 inline const Child* ByPlace(const std::vector<Child>& all, const std::wstring& cls, int l, int t) {
   for (const Child& c : all)

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "WinTestUtil.h"
+#include "WindowControls.h"
 
 namespace {
 
@@ -34,39 +34,6 @@ void Report(const char* key, const std::wstring& value) {
 }
 
 HWND HwndOf(const Child* c) { return c ? c->hwnd : nullptr; }
-
-// The edit box nearest to the right of `from`, on its row.
-HWND EditRightOf(const std::vector<Child>& all, const Child* from) {
-  if (!from) return nullptr;
-  HWND best = nullptr;
-  long bestDx = 100000;
-  for (const Child& c : all) {
-    if (_wcsicmp(c.cls.c_str(), L"Edit") != 0) continue;
-    long dx = c.place.left - from->place.left, dy = c.place.top - from->place.top;
-    if (dx > 0 && dx < bestDx && dy > -8 && dy < 8) best = c.hwnd, bestDx = dx;
-  }
-  return best;
-}
-
-const Child* Find(const std::vector<Child>& all, HWND h) {
-  for (const Child& c : all) {
-    if (c.hwnd == h) return &c;
-  }
-  return nullptr;
-}
-
-const Child* Label(const std::vector<Child>& all, const std::wstring& caption) {
-  for (const Child& c : all) {
-    if (c.text == caption && _wcsicmp(c.cls.c_str(), L"Static") == 0) return &c;
-  }
-  return nullptr;
-}
-
-// The second edit right of a label: the drawing origin column lies right of
-// the survey origin's, both on the rows of "Ｘ座標：" ...
-HWND SecondEditRightOf(const std::vector<Child>& all, const std::wstring& caption) {
-  return EditRightOf(all, Find(all, EditRightOf(all, Label(all, caption))));
-}
 
 DWORD kavrelPid = 0;
 int boxesSeen = 0;
@@ -103,25 +70,19 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   std::vector<Child> all = Children(form);
-  HWND simaName = HwndOf(ByPlace(all, L"Edit", 8, 32));
-  HWND outName = HwndOf(ByPlace(all, L"Edit", 56, 488));
-  HWND status = HwndOf(ByPlace(all, L"msctls_statusbar32", 0, 510));
-  HWND run = HwndOf(ByCaption(all, L"SIMAデータの登録"));
-  HWND pickOrigin = HwndOf(ByCaption(all, L"図上取得"));
-  HWND pickRotation = HwndOf(ByCaption(all, L"回転角度取得"));
-  HWND survey = HwndOf(ByCaption(all, L"測量座標系")), math = HwndOf(ByCaption(all, L"数学座標系"));
-  HWND drawX = SecondEditRightOf(all, L"Ｘ座標："), drawY = SecondEditRightOf(all, L"Ｙ座標："),
-       drawZ = SecondEditRightOf(all, L"Ｚ座標：");
-  HWND angle = EditRightOf(all, Label(all, L"回転角："));
-  const std::pair<const wchar_t*, HWND> needed[] = {
-      {L"eSimaName", simaName}, {L"outName", outName},   {L"StatusBar1", status}, {L"bKavrel", run},
-      {L"CuteButton4", pickOrigin}, {L"CuteButton3", pickRotation}, {L"rSokuKei", survey}, {L"rSuuKei", math},
-      {L"eXout", drawX},        {L"eYout", drawY},       {L"eZout", drawZ},       {L"eAngleDo", angle},
-  };
   bool missing = false;
-  for (const auto& [name, h] : needed) {
-    if (!h) Report("FAIL", std::wstring(L"control not found: ") + name), missing = true;
-  }
+  auto control = [&](const char* name) {
+    HWND h = HwndOf(ByName(all, name));
+    if (!h) Report("FAIL", L"control not found: " + FromCp932(name)), missing = true;
+    return h;
+  };
+  HWND simaName = control("simaNameEdit"), outName = control("outputNameEdit"), status = control("statusBar");
+  HWND run = control("runButton");
+  HWND pickOrigin = control("pickOriginButton"), pickRotation = control("pickRotationButton");
+  HWND survey = control("surveyAxesRadio"), math = control("mathAxesRadio");
+  HWND drawX = control("drawingOriginXEdit"), drawY = control("drawingOriginYEdit"),
+       drawZ = control("drawingOriginZEdit");
+  HWND angle = control("rotationEdit");
   if (missing) {
     TerminateProcess(pi.hProcess, 1);
     return 1;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Kavrel.exe's window under Wine on a virtual display: drive_window.exe starts
-# it, checks the controls, runs examples/sample.sim through the run button,
-# takes a screenshot, then runs tests/wine/errors.sim into a named output;
-# this script then checks the drawings, their lists and the settings file.
+# it, checks the controls, "HELP" without a manual and the file dialogs,
+# chooses the drawing C:\現場\sample.dxf with "参照" and runs the example copied
+# to C:\現場\sample.sim (a user's folder, as the picture shows it) through the
+# run button, takes a screenshot, then runs tests/wine/errors.sim into a named
+# output and the example into that drawing (asked: いいえ, then はい); this
+# script then checks the drawings, their lists and the settings file.
 #
 # Usage: tests/wine/window_test.sh [REPOSITORY_ROOT]
 #   KAVREL_WIN_BUILD=DIR         the Windows build folder (default build/windows)
@@ -34,12 +37,19 @@ fi
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
   /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 || true
 
+# The example in a folder of the user's, as a surveyor keeps a site.
+site="$WINEPREFIX/drive_c/現場"
+rm -rf "$site"
+mkdir -p "$site"
+cp "$root/examples/sample.sim" "$site/sample.sim"
+
 echo "window_test: driving $exe"
 status=0
-# The working folder holds no Kavrel.PDF; the window's runs start from there.
+# The working folder holds no Kavrel.PDF, nor does the program's; the
+# window's runs start from there.
 (cd "$out/cwd" && timeout 300 wine "$driver" "$(winepath -w "$exe")" \
-  "$(winepath -w "$root/examples/sample.sim")" "$(winepath -w "$out/window.bmp")" \
-  "$(winepath -w "$root/tests/wine/errors.sim")" "$(winepath -w "$out")\\errors.dxf") \
+  'C:\現場\sample.sim' "$(winepath -w "$out/window.bmp")" \
+  "$(winepath -w "$root/tests/wine/errors.sim")" "$(winepath -w "$out")\\errors.dxf" 'C:\現場\sample.dxf') \
   | tr -d '\r' >"$out/report.txt" || status=$?
 grep -v '^control' "$out/report.txt" || true
 if [ "$status" -ne 0 ]; then
@@ -49,7 +59,7 @@ fi
 
 first() { awk -F '\t' -v k="$1" '$1 == k { sub(/^[^\t]*\t/, ""); print; exit }' "$out/report.txt"; }
 folder=$(winepath -u "$(first settings_folder)")
-drawing=$(winepath -u "$(first out_name)")
+drawing=$site/sample.dxf
 
 python=python3
 if /usr/bin/python3 -c 'import ezdxf' 2>/dev/null; then python=/usr/bin/python3; fi
@@ -92,38 +102,45 @@ def check_drawing(path):
 
 
 # The report, run by run: each run ends with its status, box count and output name.
-runs, messages = [], []
+runs, messages, questions = [], [], []
 for line in open(report, encoding="utf-8").read().splitlines():
     key, _, value = line.partition("\t")
     if key == "message":
         messages.append(value)
+    elif key == "question":
+        questions.append(value)
     elif key == "message_boxes":
-        runs.append({"boxes": int(value), "messages": messages})
-        messages = []
-check(len(runs) == 2, f"{len(runs)} runs reported")
+        runs.append({"boxes": int(value), "messages": messages, "questions": questions})
+        messages, questions = [], []
+check(len(runs) == 4, f"{len(runs)} runs reported")
 
-# First run: a generated name, yymmddhhnnss.dxf in the settings folder; the
-# pass's notice came exactly when the lists got entries.
-check(os.path.dirname(drawing) == folder.rstrip("/"), f"drawing {drawing} not in {folder}")
-check(re.fullmatch(r"\d{12}\.dxf", os.path.basename(drawing)) is not None, f"not a generated name: {drawing}")
+# First run: the name chosen with 参照, in the user's folder; the pass's
+# notice came exactly when the lists got entries.
 listed = check_drawing(drawing)
 if runs:
     check((runs[0]["boxes"] > 0) == listed, f"{runs[0]['boxes']} message boxes, lists with entries: {listed}")
 
-# Second run: the named output, and the pass's notice for its error list.
-check(check_drawing(second), "the second run's lists are empty")
-if len(runs) == 2:
+# Second run: the named output, and the pass's notice for its error list;
+# the fourth replaced the drawing and its lists with the example's (no entries).
+check(not check_drawing(second), "the lists of the example's run over the second drawing have entries")
+if len(runs) == 4:
     # drive_window writes a line break inside a message as backslash, n.
     notice = "エラーが見つかっています。\\nエラーリストでご確認ください。"
     check(runs[1]["messages"] == [notice], f"second run's messages: {runs[1]['messages']}")
+    check(not runs[0]["questions"] and not runs[1]["questions"], "a question before the third run")
+    # Third and fourth: the example into the second run's drawing, asked each time.
+    for r in runs[2:]:
+        check(len(r["questions"]) == 1 and "errors.dxf は既にあります。" in r["questions"][0]
+              and "sample.sim の変換で" in r["questions"][0], f"questions: {r['questions']}")
 
 # The settings file the runs saved first: every kept section in order, the
 # ticked output name, no handle seed.
 ini = os.path.join(folder, "Kavrel.Ini")
 text = open(ini, "rb").read().decode("cp932") if os.path.exists(ini) else ""
 sections = re.findall(r"^\[(.*)\]\r$", text, re.M)
-check(sections == ["筆界点", "筆界点名", "筆界", "地番", "Z値", "変換元", "変換先", "面積値", "計算値"],
+check(sections == ["筆界点", "筆界点名", "筆界", "地番", "Z値", "変換元", "変換先", "グループ", "面積値", "計算値", "GIS出力"],
       f"settings sections: {sections}")
+check("GeoJSON=0\r\n座標系=-1\r\n面積CSV=0\r\n" in text, "settings of the files for maps")
 check("サイズ=0.5\r\n" in text and "添付=1\r\n" in text and "errors.dxf\r\n" in text and "ヘキサ" not in text,
       "settings values")
 

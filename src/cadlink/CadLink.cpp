@@ -1,4 +1,4 @@
-#include "cadlink/Acad11ACtrl.h"
+#include "cadlink/CadLink.h"
 
 namespace kv {
 
