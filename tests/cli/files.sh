@@ -108,14 +108,15 @@ big 300000 "$work/big.sim"
 # start ARGS...: starts kavrel in $dir in the background, with SIGINT, SIGHUP
 # and SIGTERM as a terminal would give them (a script's background job
 # ignores SIGINT); sets pid. Stops it (SIGSTOP) once its working files are
-# there, so that the run is surely in the middle.
+# there (its own names: a case's files named like working files do not count),
+# so that the run is surely in the middle.
 start() {
   (cd "$dir" && exec env --default-signal=INT,HUP,TERM "$kavrel" convert "$@") >"$work/out" 2>"$work/err" &
   pid=$!
   pids+=("$pid")
   local i
   for i in $(seq 1 3000); do
-    if ls -A "$dir" | grep -qE '\.tmp$'; then
+    if ls -A "$dir" | grep -qE '^~kv[0-9a-f]{16}-[0-9]+\.tmp$'; then
       kill -STOP "$pid"
       return
     fi
