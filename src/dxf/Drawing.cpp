@@ -51,7 +51,8 @@ class DrawingOutput : public RunOutput {
   // the drawing has replaced an older one, every file of its own has. The
   // drawing's rename puts the run's result in place: nothing after it may
   // stop the run (a folder that cannot be flushed then is flushed by the
-  // system in its time).
+  // system in its time). The flush is tried twice, so that a passing
+  // failure (memory short for a moment) does not leave it undone.
   void Commit() override {
     const std::string folder = FolderOf(out_);
     // The body's removal is flushed with the folder too.
@@ -59,7 +60,7 @@ class DrawingOutput : public RunOutput {
     groups1_.Commit();
     groups2_.Commit();
     drawing_.Commit();
-    kv::Files().SyncFolder(folder);
+    if (!kv::Files().SyncFolder(folder)) kv::Files().SyncFolder(folder);
   }
 
  private:
