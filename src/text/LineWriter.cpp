@@ -116,8 +116,9 @@ void LineWriter::Append(File& source, const std::string& sourceName, uint64_t fr
   }
   Spill();
   if (!file_ || failed_) Fail();
-  // In parts, so that a stop asked meanwhile is seen.
-  constexpr uint64_t kPart = uint64_t{64} << 20;
+  // In parts, so that a stop asked meanwhile is seen, and that an output's
+  // first parts go to the disk while the later ones are copied.
+  constexpr uint64_t kPart = uint64_t{8} << 20;
   while (count > 0) {
     if (StopRequested()) ThrowStopRequested();
     const uint64_t ask = std::min(count, kPart);

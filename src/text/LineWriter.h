@@ -118,8 +118,9 @@ class LineWriter {
     return at + 2;
   }
   void Start(std::string path, uint64_t offset);
-  // An output's bytes go to stable storage as they come, a few MB at a time,
-  // so that Close has little left to wait for.
+  // An output's bytes go to stable storage as they come, a MB at a time, so
+  // that Close has little left to wait for (a list or a group record file of
+  // a few MB included).
   void Advance(uint64_t bytes) {
     written_ += bytes;
     if (output_ && written_ - hinted_ >= kHintEvery) {
@@ -127,7 +128,7 @@ class LineWriter {
       hinted_ = written_;
     }
   }
-  static constexpr uint64_t kHintEvery = uint64_t{8} << 20;
+  static constexpr uint64_t kHintEvery = uint64_t{1} << 20;
   void Spill();
   void WriteThrough(std::string_view bytes);
   [[noreturn]] void Fail();
