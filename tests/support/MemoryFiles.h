@@ -90,11 +90,16 @@ class MemoryFiles : public kv::FileSystem {
   static std::string FolderPart(const std::string& path);
 
   mutable std::mutex mutex_;
-  std::set<std::string> folders_;
+  // Sets of names with a comparator of their own (std::less<>): the fuzzing
+  // harness links libFuzzer, built without exceptions, whose copy of the
+  // std::set<std::string> insertion the linker may take, and that copy leaks
+  // the node when the name's allocation fails.
+  using NameSet = std::set<std::string, std::less<>>;
+  NameSet folders_;
   std::map<std::string, std::shared_ptr<Node>> names_;    // as they are
   std::map<std::string, std::shared_ptr<Node>> durable_;  // as last flushed
   std::map<std::string, kv::FileKind> special_;
-  std::set<std::string> readOnly_, locked_;
+  NameSet readOnly_, locked_;
   uint64_t room_ = kv::kToTheEnd, used_ = 0;
   bool roomRanOut_ = false;
   uint64_t calls_ = 0, cutAfter_ = kv::kToTheEnd;
